@@ -1,0 +1,1 @@
+namespace engine { void platform_library_anchor() {} }
