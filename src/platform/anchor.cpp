@@ -1,1 +1,0 @@
-namespace engine { void platform_library_anchor() {} }
