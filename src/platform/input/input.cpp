@@ -1,0 +1,37 @@
+#include "platform/input/input.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+bool Input::key(std::string_view name) const {
+  return std::find(keys_.begin(), keys_.end(), name) != keys_.end();
+}
+
+void Input::sample_input() {
+  pressed_ = released_ = false;
+  keys_.clear();
+  keys_.swap(queued_keys_);
+  std::vector<PointerEvent> events;
+  events.swap(queued_);
+  // A press and its release can arrive in one frame (a quick tap): both are seen this frame.
+  for (const PointerEvent& e : events) {
+    screen_ = e.screen;
+    switch (e.kind) {
+      case PointerEvent::Kind::Down:
+        held_ = true;
+        pressed_ = true;
+        break;
+      case PointerEvent::Kind::Move:
+        break;
+      case PointerEvent::Kind::Up:
+        held_ = false;
+        released_ = true;
+        break;
+    }
+    for (auto& l : listeners_) l(e);
+  }
+  (void)world_;
+}
+
+}  // namespace engine

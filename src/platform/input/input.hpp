@@ -1,0 +1,76 @@
+// The pointer (mouse and the primary touch as one) and the keys the game listens to.
+// Window events and the headless script player queue raw events; they take effect when the frame
+// loop samples input, after the physics steps and before the every-frame hooks.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/math/vec.hpp"
+#include "platform/object/world.hpp"
+
+namespace engine {
+
+// Maps screen pixels (origin top-left, y down) to world units (y up) for the scene camera.
+struct Viewport {
+  int width = 1280;
+  int height = 720;
+  Vec2 camera_center{0, 0};
+  float ortho_size = 5;  // half the visible height in world units
+
+  float pixels_per_unit() const { return height / (2.0f * ortho_size); }
+  Vec2 screen_to_world(Vec2 s) const {
+    float ppu = pixels_per_unit();
+    return {camera_center.x + (s.x - width * 0.5f) / ppu, camera_center.y - (s.y - height * 0.5f) / ppu};
+  }
+  Vec2 world_to_screen(Vec2 w) const {
+    float ppu = pixels_per_unit();
+    return {(w.x - camera_center.x) * ppu + width * 0.5f, height * 0.5f - (w.y - camera_center.y) * ppu};
+  }
+};
+
+struct PointerEvent {
+  enum class Kind { Down, Move, Up } kind;
+  Vec2 screen;
+};
+
+class Input : public System {
+ public:
+  explicit Input(World& world) : world_(world) {}
+  static Input& of(World& world) { return world.system<Input>(); }
+
+  // This frame's pointer state.
+  bool held() const { return held_; }
+  bool pressed() const { return pressed_; }    // went down this frame
+  bool released() const { return released_; }  // went up this frame
+  Vec2 screen_position() const { return screen_; }
+  Vec2 world_position() const { return viewport_.screen_to_world(screen_); }
+  // A key that arrived this frame: "back" (Esc, Android's back key), "f11", "f3", ...
+  bool key(std::string_view name) const;
+  const std::vector<std::string>& keys() const { return keys_; }
+
+  void queue(PointerEvent e) { queued_.push_back(e); }
+  void queue_key(std::string name) { queued_keys_.push_back(std::move(name)); }
+
+  Viewport& viewport() { return viewport_; }
+  const Viewport& viewport() const { return viewport_; }
+
+  // Called for every pointer event as it is applied, in order (the user interface routes taps here).
+  using Listener = std::function<void(const PointerEvent&)>;
+  void add_listener(Listener l) { listeners_.push_back(std::move(l)); }
+
+  void sample_input() override;
+
+ private:
+  World& world_;
+  Viewport viewport_;
+  std::vector<PointerEvent> queued_;
+  std::vector<std::string> queued_keys_;
+  std::vector<std::string> keys_;
+  std::vector<Listener> listeners_;
+  bool held_ = false, pressed_ = false, released_ = false;
+  Vec2 screen_;
+};
+
+}  // namespace engine
