@@ -2,6 +2,7 @@
 // and the report's event list.
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,6 +19,7 @@
 namespace engine {
 
 class Behaviour;
+class PrefStore;
 class RoutineScheduler;
 class TweenRunner;
 class World;
@@ -104,6 +106,14 @@ class World {
     return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
   }
 
+  // --- the saved progress (owned by the application)
+  void set_prefs(PrefStore* prefs) { prefs_ = prefs; }
+  PrefStore& prefs() const {
+    assert(prefs_ && "no preference store");
+    return *prefs_;
+  }
+  bool has_prefs() const { return prefs_ != nullptr; }
+
   // --- log and events
   DebugLog& log() { return log_; }
   EventLog& events() { return events_; }
@@ -146,6 +156,7 @@ class World {
   SceneBuilder scene_builder_;
   std::string scene_name_;
   std::optional<std::string> pending_scene_;
+  PrefStore* prefs_ = nullptr;
   DebugLog log_;
   EventLog events_;
 };

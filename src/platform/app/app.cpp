@@ -1,0 +1,183 @@
+#include "platform/app/app.hpp"
+
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "platform/app/script.hpp"
+#include "platform/data/data_error.hpp"
+#include "platform/data/resources.hpp"
+#include "platform/data/tree_builder.hpp"
+#include "platform/object/world.hpp"
+#include "platform/prefs/pref_store.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr double kHeadlessFrame = 1.0 / 60.0;
+
+std::filesystem::path default_prefs_path() {
+  // SDL_GetPrefPath needs no SDL_Init and creates the folder.
+  if (char* base = SDL_GetPrefPath("Zorbelin", "zorbelin")) {
+    std::filesystem::path p = std::filesystem::path(base) / "prefs.db";
+    SDL_free(base);
+    return p;
+  }
+  return "zorbelin-prefs.db";
+}
+
+bool parse_set(const std::string& text, std::pair<std::string, int>& out) {
+  auto eq = text.rfind('=');
+  if (eq == std::string::npos || eq == 0) return false;
+  std::string value = text.substr(eq + 1);
+  int v = 0;
+  auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+  if (ec != std::errc() || p != value.data() + value.size()) return false;
+  out = {text.substr(0, eq), v};
+  return true;
+}
+
+void build_scene_file(World& world, const std::string& name) {
+  auto data = Resources::get().scene(name);
+  TreeBuilder(world).build_scene(*data);
+}
+
+int run_headless(World& world, PrefStore& prefs, const AppOptions& options, const GameHooks& hooks) {
+  std::unique_ptr<ScriptPlayer> player;
+  try {
+    if (!options.script.empty()) player = std::make_unique<ScriptPlayer>(Script::load(options.script));
+  } catch (const ScriptError& e) {
+    std::cerr << "zorbelin: " << e.what() << '\n';
+    return 2;
+  }
+  double limit = options.seconds.value_or(player ? kMaxHeadlessSeconds : kDefaultHeadlessSeconds);
+  long long frames = 0;
+  double t = 0;
+  try {
+    while (t + 1e-9 < limit) {
+      if (player && !player->feed(world, t)) break;
+      if (player && !options.seconds && player->finished()) break;
+      world.run_frame(kHeadlessFrame);
+      prefs.commit();
+      ++frames;
+      // Counted, not summed, so that long runs do not drift.
+      t = static_cast<double>(frames) * kHeadlessFrame;
+    }
+  } catch (const ScriptError& e) {
+    std::cerr << "zorbelin: " << e.what() << '\n';
+    return 2;
+  } catch (const DataError& e) {
+    std::cerr << "zorbelin: " << e.what() << '\n';
+    return 2;
+  }
+  if (!options.report.empty()) {
+    ReportInfo info{hooks.current_level ? hooks.current_level() : options.level.value_or(0), t, frames,
+                    options.tree};
+    std::string text = build_report(world, info, hooks.report).dump(2) + "\n";
+    if (options.report == "-") {
+      std::cout << text << std::flush;
+    } else {
+      std::ofstream out(options.report, std::ios::binary | std::ios::trunc);
+      out << text;
+      if (!out) {
+        std::cerr << "zorbelin: cannot write the report to " << options.report << '\n';
+        return 2;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool load_scene_reporting(World& world, const std::string& name) {
+  try {
+    world.load_scene_now(name);
+    return true;
+  } catch (const DataError& e) {
+    std::cerr << "zorbelin: " << e.what() << '\n';
+    world.log().write("scene '" + name + "' did not load: " + e.what());
+    return false;
+  }
+}
+
+int run_app(int argc, char** argv, const GameHooks& hooks) {
+  AppOptions options;
+  std::vector<std::string> sets;
+  CLI::App cli{"Zorbelin: a physics puzzle shooter. Drag to aim, lift to fire.", "zorbelin"};
+  cli.add_flag("--headless", options.headless, "Run without a window or audio device (tests, tools)");
+  cli.add_option("--scene", options.scene, "Start this scene (\"Level\": menu, \"Game\": level)");
+  cli.add_option("--level", options.level, "Play level N (sets the level the level scene plays and starts it)")
+      ->check(CLI::PositiveNumber);
+  cli.add_option("--script", options.script, "Play this script of timed pointer commands (headless)");
+  cli.add_option("--seconds", options.seconds, "Stop after S seconds of game time")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--report", options.report, "Write the run's JSON report to FILE, or - for standard output");
+  cli.add_option("--prefs", options.prefs, "Use FILE as the preference store instead of the user's");
+  cli.add_option("--set", sets, "Write KEY=VALUE into the store before the scene starts (repeatable)")
+      ->type_name("KEY=VALUE");
+  cli.add_option("--screenshot", options.screenshot, "Save the frame after --seconds as a PNG, then quit");
+  cli.add_flag("--tree", options.tree, "Add every object of the scene to the report");
+  cli.add_flag("--verbose", options.verbose, "Echo the debug log to standard error");
+  cli.add_option("--data", options.data_dir, "Read the game's data files from DIR");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    std::cout << cli.help();
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "zorbelin: " << e.what() << "\n(see zorbelin --help)\n";
+    return 2;
+  }
+  for (auto& s : sets) {
+    std::pair<std::string, int> kv;
+    if (!parse_set(s, kv)) {
+      std::cerr << "zorbelin: --set \"" << s << "\": expected KEY=INTEGER\n";
+      return 2;
+    }
+    options.sets.push_back(kv);
+  }
+  if (!options.screenshot.empty() && options.headless) {
+    std::cerr << "zorbelin: --screenshot needs a window; leave out --headless\n";
+    return 2;
+  }
+  if (!options.screenshot.empty() && !options.seconds) options.seconds = 1.0;
+  if (!options.data_dir.empty()) Resources::get().set_root(options.data_dir);
+
+  World world;
+  World::set_current(&world);
+  world.log().set_echo(options.verbose);
+  std::filesystem::path prefs_path = options.prefs.empty() ? default_prefs_path() : std::filesystem::path(options.prefs);
+  PrefStore prefs(prefs_path, [&](const std::string& line) {
+    std::cerr << "zorbelin: " << line << '\n';
+    world.log().write(line);
+  });
+  world.set_prefs(&prefs);
+  for (auto& [k, v] : options.sets) prefs.set_int(k, v);
+  prefs.commit();
+
+  world.set_scene_builder(build_scene_file);
+  if (options.level && hooks.set_level) hooks.set_level(*options.level);
+  std::string scene = options.scene;
+  if (scene.empty()) scene = options.level ? hooks.level_scene : hooks.default_scene;
+
+  int status;
+  if (options.headless) {
+    if (!load_scene_reporting(world, scene)) return 2;
+    status = run_headless(world, prefs, options, hooks);
+  } else {
+    if (!load_scene_reporting(world, scene) &&
+        (scene == hooks.default_scene || !load_scene_reporting(world, hooks.default_scene)))
+      return 2;
+    status = run_windowed(world, prefs, options, hooks);
+  }
+  prefs.commit();
+  World::set_current(nullptr);
+  return status;
+}
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+#include "platform/app/script.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "platform/input/input.hpp"
+#include "platform/object/world.hpp"
+#include "platform/ui/screen_point.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr double kTimeEpsilon = 1e-7;
+
+bool parse_number(const std::string& s, double& out) {
+  const char* end = s.data() + s.size();
+  auto [p, ec] = std::from_chars(s.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+}  // namespace
+
+Script Script::parse(const std::string& text, const std::string& file) {
+  Script script;
+  script.file = file;
+  std::istringstream in(text);
+  std::string raw;
+  int line = 0;
+  while (std::getline(in, raw)) {
+    ++line;
+    if (auto hash = raw.find('#'); hash != std::string::npos) {
+      // "#" starts a comment unless it is a child index inside a target ("item/#1").
+      if (hash == 0 || raw[hash - 1] == ' ' || raw[hash - 1] == '\t') raw.erase(hash);
+    }
+    std::istringstream words(raw);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    auto fail = [&](const std::string& what) { throw ScriptError(file, line, what); };
+    if (w[0] != "at") fail("expected 'at TIME COMMAND', got '" + w[0] + "'");
+    if (w.size() < 3) fail("expected 'at TIME COMMAND'");
+    ScriptCommand c;
+    c.line = line;
+    if (!parse_number(w[1], c.at) || c.at < 0) fail("'" + w[1] + "' is not a time in seconds");
+    const std::string& cmd = w[2];
+    auto args = w.size() - 3;
+    if (cmd == "down" || cmd == "move") {
+      double x, y;
+      if (args != 2 || !parse_number(w[3], x) || !parse_number(w[4], y)) fail(cmd + " needs two numbers: X Y");
+      c.kind = cmd == "down" ? ScriptCommand::Kind::Down : ScriptCommand::Kind::Move;
+      c.point = {static_cast<float>(x), static_cast<float>(y)};
+    } else if (cmd == "up" || cmd == "end") {
+      if (args != 0) fail(cmd + " takes nothing after it");
+      c.kind = cmd == "up" ? ScriptCommand::Kind::Up : ScriptCommand::Kind::End;
+    } else if (cmd == "click" || cmd == "key") {
+      if (args < 1) fail(cmd + " needs a " + (cmd == "click" ? "target" : "key name"));
+      // Object names may contain spaces ("Panel Mission Complete"): the rest of the line is the target.
+      std::string rest;
+      for (std::size_t i = 3; i < w.size(); ++i) rest += (i > 3 ? " " : "") + w[i];
+      c.kind = cmd == "click" ? ScriptCommand::Kind::Click : ScriptCommand::Kind::Key;
+      c.target = rest;
+    } else {
+      fail("unknown command '" + cmd + "' (down, move, up, click, key, end)");
+    }
+    script.commands.push_back(std::move(c));
+  }
+  std::stable_sort(script.commands.begin(), script.commands.end(),
+                   [](const ScriptCommand& a, const ScriptCommand& b) { return a.at < b.at; });
+  return script;
+}
+
+Script Script::load(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScriptError(path.string(), 0, "cannot read the script");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parse(ss.str(), path.string());
+}
+
+GameObject* find_target(World& world, const std::string& target) {
+  if (!target.empty() && target.front() == '/') return world.find_path(target);
+  auto slash = target.find('/');
+  GameObject* first = world.find_by_name(target.substr(0, slash));
+  if (!first || slash == std::string::npos) return first;
+  return first->find(std::string_view(target).substr(slash + 1));
+}
+
+bool ScriptPlayer::feed(World& world, double now) {
+  Input& input = Input::of(world);
+  if (release_pending_) {
+    input.queue({PointerEvent::Kind::Up, release_point_});
+    release_pending_ = false;
+  }
+  while (next_ < script_.commands.size() && script_.commands[next_].at <= now + kTimeEpsilon) {
+    const ScriptCommand& c = script_.commands[next_];
+    // A click's release goes out next frame; whatever follows it waits for that.
+    if (release_pending_) break;
+    ++next_;
+    const Viewport& vp = input.viewport();
+    switch (c.kind) {
+      case ScriptCommand::Kind::Down:
+        input.queue({PointerEvent::Kind::Down, vp.world_to_screen(c.point)});
+        break;
+      case ScriptCommand::Kind::Move:
+        input.queue({PointerEvent::Kind::Move, vp.world_to_screen(c.point)});
+        break;
+      case ScriptCommand::Kind::Up:
+        input.queue({PointerEvent::Kind::Up, input.screen_position()});
+        break;
+      case ScriptCommand::Kind::Key:
+        input.queue_key(c.target);
+        break;
+      case ScriptCommand::Kind::Click: {
+        GameObject* o = find_target(world, c.target);
+        if (!o || !o->active_in_hierarchy())
+          throw ScriptError(script_.file, c.line, "click target '" + c.target + "' names no active object");
+        auto p = screen_point_of(*o);
+        if (!p) throw ScriptError(script_.file, c.line, "click target '" + c.target + "' is not on screen");
+        input.queue({PointerEvent::Kind::Down, *p});
+        release_pending_ = true;
+        release_point_ = *p;
+        break;
+      }
+      case ScriptCommand::Kind::End:
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace engine

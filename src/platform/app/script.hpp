@@ -1,0 +1,69 @@
+// Headless scripts: one command per line, times in seconds since the run started.
+//
+//   at 0.5 down 3.2 1.5        pointer down at a world point
+//   at 0.6 move 4.0 2.0
+//   at 0.7 up
+//   at 1.0 click /Canvas/item/bullet   press and release on a UI object (path, or name[/child|#k...])
+//   at 2.0 key back
+//   at 9.0 end
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/math/vec.hpp"
+
+namespace engine {
+
+class World;
+
+class ScriptError : public std::runtime_error {
+ public:
+  ScriptError(const std::string& file, int line, const std::string& what)
+      : std::runtime_error(file + ":" + std::to_string(line) + ": " + what), line_(line) {}
+  int line() const { return line_; }
+
+ private:
+  int line_;
+};
+
+struct ScriptCommand {
+  enum class Kind { Down, Move, Up, Click, Key, End } kind;
+  int line = 0;
+  double at = 0;
+  Vec2 point;          // down, move
+  std::string target;  // click target, key name
+};
+
+struct Script {
+  std::string file;
+  std::vector<ScriptCommand> commands;  // in time order; lines with equal times keep their order
+  static Script parse(const std::string& text, const std::string& file);
+  static Script load(const std::filesystem::path& path);
+};
+
+// Feeds a script into the world's input, frame by frame.
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(Script script) : script_(std::move(script)) {}
+  // Queues every command due at `now` (seconds since the run started). Throws ScriptError when a
+  // click target names nothing. Returns false once an `end` command was reached.
+  bool feed(World& world, double now);
+  bool finished() const { return next_ >= script_.commands.size() && !release_pending_; }
+  double last_time() const { return script_.commands.empty() ? 0 : script_.commands.back().at; }
+
+ private:
+  Script script_;
+  std::size_t next_ = 0;
+  bool release_pending_ = false;
+  Vec2 release_point_;
+};
+
+// A click target: an absolute path, or the name of the first active object so named followed by
+// optional "/child" or "/#k" segments.
+class GameObject;
+GameObject* find_target(World& world, const std::string& target);
+
+}  // namespace engine
