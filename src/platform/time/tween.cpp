@@ -99,6 +99,10 @@ Tween& TweenRunner::value(GameObject& o, float from, float to, float duration, s
   return t;
 }
 
+std::size_t TweenRunner::active() const {
+  return std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->finished_; });
+}
+
 void TweenRunner::cancel_all(const GameObject& o) {
   for (auto& t : tweens_)
     if (t->target_.get() == &o) t->finished_ = true;

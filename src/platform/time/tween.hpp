@@ -61,7 +61,7 @@ class TweenRunner {
   Tween& value(GameObject& o, float from, float to, float duration, std::function<void(float)> set);
   void cancel_all(const GameObject& o);
   void advance(float scaled_dt, float unscaled_dt);
-  std::size_t active() const { return tweens_.size(); }
+  std::size_t active() const;
 
  private:
   Tween& add(GameObject& o, float duration);

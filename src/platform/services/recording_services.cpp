@@ -1,0 +1,97 @@
+#include "platform/object/world.hpp"
+#include "platform/services/services.hpp"
+
+namespace engine {
+
+namespace {
+
+void record(const char* service, const char* call, Json extra = Json::object()) {
+  World* w = World::current();
+  if (!w) return;
+  Json fields{{"name", service}, {"call", call}};
+  for (auto& [k, v] : extra.items()) fields[k] = v;
+  w->emit("service", std::move(fields));
+}
+
+class RecordingAds : public AdService {
+ public:
+  void initialize(const std::string& app_id) override { record("ads", "initialize", {{"app", app_id}}); }
+  void load_interstitial(const std::string& unit, std::function<void()>) override {
+    record("ads", "load_interstitial", {{"unit", unit}});
+  }
+  bool interstitial_loaded() const override { return false; }
+  void show_interstitial() override { record("ads", "show_interstitial"); }
+  void destroy_interstitial() override { record("ads", "destroy_interstitial"); }
+  void load_banner(const std::string& unit, BannerPosition, std::function<void()>) override {
+    record("ads", "load_banner", {{"unit", unit}});
+  }
+  void show_banner() override { record("ads", "show_banner"); }
+  void hide_banner() override { record("ads", "hide_banner"); }
+  void destroy_banner() override { record("ads", "destroy_banner"); }
+  void set_rewarded_events(RewardedEvents) override { record("ads", "set_rewarded_events"); }
+  void load_rewarded(const std::string& unit) override { record("ads", "load_rewarded", {{"unit", unit}}); }
+  bool rewarded_loaded() const override { return false; }
+  void show_rewarded() override { record("ads", "show_rewarded"); }
+};
+
+class RecordingAnalytics : public AnalyticsService {
+ public:
+  bool initialized() const override { return false; }
+  void initialize(std::function<void()>, std::function<void(bool)>) override { record("analytics", "initialize"); }
+  void activate_app() override { record("analytics", "activate_app"); }
+  void log_event(const std::string& name) override { record("analytics", "log_event", {{"event", name}}); }
+};
+
+class RecordingNotifications : public NotificationService {
+ public:
+  void register_channel(const std::string& id, const std::string&, const std::string&) override {
+    record("notifications", "register_channel", {{"channel", id}});
+  }
+  int schedule(const std::string& channel, const std::string& title, const std::string&,
+               double seconds_from_now) override {
+    record("notifications", "schedule", {{"channel", channel}, {"title", title}, {"seconds", seconds_from_now}});
+    return ++next_id_;
+  }
+  void cancel_all() override { record("notifications", "cancel_all"); }
+  std::optional<int> opened_from() const override { return std::nullopt; }
+
+ private:
+  int next_id_ = 0;
+};
+
+class RecordingLink : public LinkService {
+ public:
+  void open_url(const std::string& url) override { record("link", "open_url", {{"url", url}}); }
+};
+
+struct Backends {
+  std::unique_ptr<AdService> ads = std::make_unique<RecordingAds>();
+  std::unique_ptr<AnalyticsService> analytics = std::make_unique<RecordingAnalytics>();
+  std::unique_ptr<NotificationService> notifications = std::make_unique<RecordingNotifications>();
+  std::unique_ptr<LinkService> link = std::make_unique<RecordingLink>();
+};
+
+Backends& backends() {
+  static Backends b;
+  return b;
+}
+
+}  // namespace
+
+AdService& Services::ads() { return *backends().ads; }
+AnalyticsService& Services::analytics() { return *backends().analytics; }
+NotificationService& Services::notifications() { return *backends().notifications; }
+LinkService& Services::link() { return *backends().link; }
+
+void Services::install(std::unique_ptr<AdService> ads, std::unique_ptr<AnalyticsService> analytics,
+                       std::unique_ptr<NotificationService> notifications, std::unique_ptr<LinkService> link) {
+  auto& b = backends();
+  if (ads) b.ads = std::move(ads);
+  if (analytics) b.analytics = std::move(analytics);
+  if (notifications) b.notifications = std::move(notifications);
+  if (link) b.link = std::move(link);
+}
+
+void Services::reset() { backends() = Backends{}; }
+
+}  // namespace engine
