@@ -138,7 +138,7 @@ GameObject& TreeBuilder::build_node(const json& node, const std::string& file, c
 static Vec3 read_vec3(const json& j, const std::string& file, const std::string& path, Vec3 fill) {
   if (j.is_number()) {
     float v = j.get<float>();
-    return {v, v, fill.z == 0 ? 0.0f : v};
+    return {v, v, fill.z};  // a single number scales the plane; z keeps its default
   }
   if (!j.is_array() || j.size() < 2 || j.size() > 3)
     throw DataError(file, path, "expected a number or a list of 2 or 3 numbers");
