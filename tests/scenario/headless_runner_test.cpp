@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/run_binary.hpp"
+#include "support/temp_dir.hpp"
+
+using testing_support::quote;
+using testing_support::run_zorbelin;
+using testing_support::TempDir;
+
+namespace {
+
+struct HeadlessRunner : ::testing::Test {
+  TempDir dir;
+  std::string prefs = quote((dir.path() / "prefs.db").string());
+};
+
+TEST_F(HeadlessRunner, ReportHasTheDocumentedSections) {
+  auto r = run_zorbelin("--headless --scene Game --seconds 1 --tree --report - --prefs " + prefs, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  for (const char* key : {"scene", "level", "time", "frames", "result", "mode", "counters", "stats", "prefs", "log",
+                          "events", "tree"})
+    EXPECT_TRUE(j.contains(key)) << key;
+  EXPECT_EQ(j["scene"], "Game");
+  EXPECT_EQ(j["frames"], 60);
+  EXPECT_DOUBLE_EQ(j["time"].get<double>(), 1.0);
+  for (const char* c : {"bullet", "grenade", "molotov", "tesla"}) EXPECT_TRUE(j["counters"].contains(c)) << c;
+}
+
+TEST_F(HeadlessRunner, SameScriptTwiceGivesIdenticalReports) {
+  auto script = dir.write("shots.txt",
+                          "# aim, fire, tap a key\n"
+                          "at 0.1 down 1 1\n"
+                          "at 0.2 move 2.5 1.5   # drag\n"
+                          "at 0.3 up\n"
+                          "at 0.4 key back\n"
+                          "at 0.9 end\n");
+  std::string args = "--headless --scene Game --script " + quote(script.string()) + " --report - --prefs ";
+  auto a = run_zorbelin(args + quote((dir.path() / "a.db").string()), dir.path());
+  auto b = run_zorbelin(args + quote((dir.path() / "b.db").string()), dir.path());
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  auto j = nlohmann::json::parse(a.out);
+  EXPECT_NEAR(j["time"].get<double>(), 0.9, 1e-9) << "an end command stops the run";
+}
+
+TEST_F(HeadlessRunner, SetValuesAreWrittenAndSurviveIntoTheNextRun) {
+  auto first = run_zorbelin("--headless --scene Game --seconds 0.1 --prefs " + prefs + " --set coin=123 --set " +
+                                quote("Level Patrons=2"),
+                            dir.path());
+  ASSERT_EQ(first.status, 0) << first.err;
+  auto second = run_zorbelin("--headless --scene Game --seconds 0.1 --report - --prefs " + prefs, dir.path());
+  ASSERT_EQ(second.status, 0) << second.err;
+  auto j = nlohmann::json::parse(second.out);
+  EXPECT_EQ(j["prefs"]["coin"], 123);
+  EXPECT_EQ(j["prefs"]["Level Patrons"], 2);
+}
+
+struct BadInput {
+  const char* what;
+  const char* script;  // empty: not a script case
+  const char* args;
+  const char* message;
+};
+
+TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
+  dir.write("data/scenes/Broken.json", "{ \"name\": \"Broken\", \"objects\": [ { \"name\": 3 } ] }");
+  std::string data = " --data " + quote((dir.path() / "data").string());
+  const BadInput cases[] = {
+      {"unknown command", "at 0.1 down 1 1\nat 0.2 jump\n", "", "shots.txt:2: unknown command 'jump'"},
+      {"bad time", "at soon up\n", "", "shots.txt:1: 'soon' is not a time"},
+      {"missing coordinates", "\n\nat 1 down 3\n", "", "shots.txt:3: down needs two numbers"},
+      {"click on nothing", "at 0.1 click /Canvas/nothing\n", "", "shots.txt:1: click target '/Canvas/nothing'"},
+      {"broken scene file", "", "--scene Broken", "data/scenes/Broken.json: at /objects/0/name: expected a string"},
+      {"missing scene", "", "--scene Nowhere", "data/scenes/Nowhere.json"},
+      {"bad --set", "", "--scene Game --set coin=lots", "expected KEY=INTEGER"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string args = "--headless --seconds 1 --prefs " + prefs + " ";
+    if (*c.script) {
+      auto script = dir.write("shots.txt", c.script);
+      args += "--scene Game --script " + quote(script.string());
+    } else {
+      args += c.args + data;
+    }
+    auto r = run_zorbelin(args, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("terminate"), std::string::npos) << "no crash: " << r.err;
+  }
+}
+
+TEST_F(HeadlessRunner, HelpListsTheOptions) {
+  auto r = run_zorbelin("--help", dir.path());
+  EXPECT_EQ(r.status, 0);
+  for (const char* opt : {"--headless", "--scene", "--level", "--script", "--seconds", "--report", "--prefs", "--set",
+                          "--screenshot", "--tree"})
+    EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+}
+
+}  // namespace
