@@ -20,8 +20,8 @@ TEST_F(HeadlessRunner, ReportHasTheDocumentedSections) {
   auto r = run_zorbelin("--headless --scene Game --seconds 1 --tree --report - --prefs " + prefs, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   auto j = nlohmann::json::parse(r.out);
-  for (const char* key : {"scene", "level", "time", "frames", "result", "mode", "counters", "stats", "prefs", "log",
-                          "events", "tree"})
+  for (const char* key : {"scene", "level", "time", "frames", "result", "mode", "counters", "stats", "prefs",
+                          "log", "events", "tree"})
     EXPECT_TRUE(j.contains(key)) << key;
   EXPECT_EQ(j["scene"], "Game");
   EXPECT_EQ(j["frames"], 60);
@@ -47,8 +47,8 @@ TEST_F(HeadlessRunner, SameScriptTwiceGivesIdenticalReports) {
 }
 
 TEST_F(HeadlessRunner, SetValuesAreWrittenAndSurviveIntoTheNextRun) {
-  auto first = run_zorbelin("--headless --scene Game --seconds 0.1 --prefs " + prefs + " --set coin=123 --set " +
-                                quote("Level Patrons=2"),
+  auto first = run_zorbelin("--headless --scene Game --seconds 0.1 --prefs " + prefs +
+                                " --set coin=123 --set " + quote("Level Patrons=2"),
                             dir.path());
   ASSERT_EQ(first.status, 0) << first.err;
   auto second = run_zorbelin("--headless --scene Game --seconds 0.1 --report - --prefs " + prefs, dir.path());
@@ -72,8 +72,10 @@ TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
       {"unknown command", "at 0.1 down 1 1\nat 0.2 jump\n", "", "shots.txt:2: unknown command 'jump'"},
       {"bad time", "at soon up\n", "", "shots.txt:1: 'soon' is not a time"},
       {"missing coordinates", "\n\nat 1 down 3\n", "", "shots.txt:3: down needs two numbers"},
-      {"click on nothing", "at 0.1 click /Canvas/nothing\n", "", "shots.txt:1: click target '/Canvas/nothing'"},
-      {"broken scene file", "", "--scene Broken", "data/scenes/Broken.json: at /objects/0/name: expected a string"},
+      {"click on nothing", "at 0.1 click /Canvas/nothing\n", "",
+       "shots.txt:1: click target '/Canvas/nothing'"},
+      {"broken scene file", "", "--scene Broken",
+       "data/scenes/Broken.json: at /objects/0/name: expected a string"},
       {"missing scene", "", "--scene Nowhere", "data/scenes/Nowhere.json"},
       {"bad --set", "", "--scene Game --set coin=lots", "expected KEY=INTEGER"},
   };
@@ -96,8 +98,8 @@ TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
 TEST_F(HeadlessRunner, HelpListsTheOptions) {
   auto r = run_zorbelin("--help", dir.path());
   EXPECT_EQ(r.status, 0);
-  for (const char* opt : {"--headless", "--scene", "--level", "--script", "--seconds", "--report", "--prefs", "--set",
-                          "--screenshot", "--tree"})
+  for (const char* opt : {"--headless", "--scene", "--level", "--script", "--seconds", "--report", "--prefs",
+                          "--set", "--screenshot", "--tree"})
     EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 

@@ -25,7 +25,8 @@ inline std::string quote(const std::string& s) {
 }
 
 // `args` are already quoted where needed. Runs with no display unless `keep_display`.
-inline RunResult run_zorbelin(const std::string& args, const std::filesystem::path& scratch, bool keep_display = false) {
+inline RunResult run_zorbelin(const std::string& args, const std::filesystem::path& scratch,
+                              bool keep_display = false) {
   auto err_file = scratch / "stderr.txt";
   std::string cmd = std::string(keep_display ? "" : "env -u DISPLAY ") + quote(ZORBELIN_BIN) + " " + args +
                     " 2>" + quote(err_file.string());

@@ -141,14 +141,16 @@ TEST_F(DataTest, BrokenFilesNameFileAndPathAndLeaveNothingBehind) {
   dir.write("templates/ok.json", R"({ "name": "Ok" })");
   const BrokenCase cases[] = {
       {"bad json", "{ \"name\": \"A\",\n  \"tag\": }", "at /:", "invalid JSON at line 2"},
-      {"unknown type", R"({ "components": [ { "type": "Nope" } ] })", "/components/0/type", "unknown component type"},
+      {"unknown type", R"({ "components": [ { "type": "Nope" } ] })", "/components/0/type",
+       "unknown component type"},
       {"unknown field", R"({ "components": [ { "type": "Thing", "sped": 1 } ] })", "/components/0/sped",
        "unknown field 'sped'"},
-      {"wrong value type", R"({ "components": [ { "type": "Thing", "speed": "fast" } ] })", "/components/0/speed",
-       "expected a number"},
+      {"wrong value type", R"({ "components": [ { "type": "Thing", "speed": "fast" } ] })",
+       "/components/0/speed", "expected a number"},
       {"bad enum", R"({ "components": [ { "type": "Thing", "kind": "Alien" } ] })", "/components/0/kind",
        "unknown value 'Alien'"},
-      {"path names nothing", R"({ "children": [ { "components": [ { "type": "Thing", "target": "Nope/Gone" } ] } ] })",
+      {"path names nothing",
+       R"({ "children": [ { "components": [ { "type": "Thing", "target": "Nope/Gone" } ] } ] })",
        "/children/0/components/0/target", "no object at 'Nope/Gone'"},
       {"unknown key", R"({ "positon": [0, 0] })", "/positon", "unknown key"},
       {"missing template", R"({ "children": [ { "template": "nowhere" } ] })", "/children/0/template",
@@ -175,13 +177,14 @@ TEST_F(DataTest, BrokenFilesNameFileAndPathAndLeaveNothingBehind) {
 }
 
 TEST_F(DataTest, PersistentServiceSurvivesSceneLoadsAndLaterCopiesVanish) {
-  dir.write("scenes/A.json", R"({ "name": "A", "objects": [ { "name": "Services", "components": [ { "type": "Service" } ] },
+  dir.write("scenes/A.json",
+            R"({ "name": "A", "objects": [ { "name": "Services", "components": [ { "type": "Service" } ] },
                                                             { "name": "OnlyInA" } ] })");
-  dir.write("scenes/B.json", R"({ "name": "B", "objects": [ { "name": "Services", "components": [ { "type": "Service" } ] },
+  dir.write("scenes/B.json",
+            R"({ "name": "B", "objects": [ { "name": "Services", "components": [ { "type": "Service" } ] },
                                                             { "name": "OnlyInB" } ] })");
-  world.set_scene_builder([](World& w, const std::string& name) {
-    TreeBuilder(w).build_scene(*Resources::get().scene(name));
-  });
+  world.set_scene_builder(
+      [](World& w, const std::string& name) { TreeBuilder(w).build_scene(*Resources::get().scene(name)); });
   Service::instance.reset();
   world.load_scene_now("A");
   Ref<Service> first = Service::instance;

@@ -196,7 +196,9 @@ TEST(ObjectModel, TweenMovesWithDelayAndEaseAndEndsWithItsObject) {
   World world;
   GameObject& o = world.create("o");
   bool done = false;
-  world.tweens().move(o, {10, 0, 0}, 0.5f).delay(0.25f).ease(Ease::InOutExpo).on_complete([&] { done = true; });
+  world.tweens().move(o, {10, 0, 0}, 0.5f).delay(0.25f).ease(Ease::InOutExpo).on_complete([&] {
+    done = true;
+  });
   for (int i = 0; i < 15; ++i) world.run_frame(kFrame);
   EXPECT_NEAR(o.transform().position().x, 0, 1e-4) << "nothing moves during the delay";
   for (int i = 0; i < 15; ++i) world.run_frame(kFrame);

@@ -1,7 +1,7 @@
 #include "platform/app/app.hpp"
 
-#include <CLI/CLI.hpp>
 #include <SDL.h>
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <fstream>
 #include <iostream>
@@ -111,7 +111,8 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   CLI::App cli{"Zorbelin: a physics puzzle shooter. Drag to aim, lift to fire.", "zorbelin"};
   cli.add_flag("--headless", options.headless, "Run without a window or audio device (tests, tools)");
   cli.add_option("--scene", options.scene, "Start this scene (\"Level\": menu, \"Game\": level)");
-  cli.add_option("--level", options.level, "Play level N (sets the level the level scene plays and starts it)")
+  cli.add_option("--level", options.level,
+                 "Play level N (sets the level the level scene plays and starts it)")
       ->check(CLI::PositiveNumber);
   cli.add_option("--script", options.script, "Play this script of timed pointer commands (headless)");
   cli.add_option("--seconds", options.seconds, "Stop after S seconds of game time")
@@ -151,7 +152,8 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   World world;
   World::set_current(&world);
   world.log().set_echo(options.verbose);
-  std::filesystem::path prefs_path = options.prefs.empty() ? default_prefs_path() : std::filesystem::path(options.prefs);
+  std::filesystem::path prefs_path =
+      options.prefs.empty() ? default_prefs_path() : std::filesystem::path(options.prefs);
   PrefStore prefs(prefs_path, [&](const std::string& line) {
     std::cerr << "zorbelin: " << line << '\n';
     world.log().write(line);

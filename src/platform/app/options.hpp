@@ -10,17 +10,17 @@ namespace engine {
 
 struct AppOptions {
   bool headless = false;
-  std::string scene;             // scene to start; empty: the game's default
-  std::optional<int> level;      // --level N
-  std::string script;            // --script FILE
-  std::optional<double> seconds; // --seconds S: stop after S seconds of game time
-  std::string report;            // --report FILE, "-" for standard output
-  std::string prefs;             // --prefs FILE; empty: the user data folder
+  std::string scene;                              // scene to start; empty: the game's default
+  std::optional<int> level;                       // --level N
+  std::string script;                             // --script FILE
+  std::optional<double> seconds;                  // --seconds S: stop after S seconds of game time
+  std::string report;                             // --report FILE, "-" for standard output
+  std::string prefs;                              // --prefs FILE; empty: the user data folder
   std::vector<std::pair<std::string, int>> sets;  // --set KEY=VALUE, in order
-  std::string screenshot;        // --screenshot FILE
-  bool tree = false;             // --tree
-  bool verbose = false;          // --verbose: echo the debug log
-  std::string data_dir;          // --data DIR
+  std::string screenshot;                         // --screenshot FILE
+  bool tree = false;                              // --tree
+  bool verbose = false;                           // --verbose: echo the debug log
+  std::string data_dir;                           // --data DIR
 };
 
 }  // namespace engine

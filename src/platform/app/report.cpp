@@ -15,10 +15,14 @@ double round4(double v) {
   return r == 0 ? 0.0 : r;  // no "-0.0" in reports
 }
 
-Json vec(Vec3 v) { return Json::array({round4(v.x), round4(v.y), round4(v.z)}); }
+Json vec(Vec3 v) {
+  return Json::array({round4(v.x), round4(v.y), round4(v.z)});
+}
 }  // namespace
 
-void set_text_of(TextOf fn) { g_text_of = std::move(fn); }
+void set_text_of(TextOf fn) {
+  g_text_of = std::move(fn);
+}
 
 Json tree_of(World& world) {
   Json out = Json::array();

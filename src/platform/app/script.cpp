@@ -49,7 +49,8 @@ Script Script::parse(const std::string& text, const std::string& file) {
     auto args = w.size() - 3;
     if (cmd == "down" || cmd == "move") {
       double x, y;
-      if (args != 2 || !parse_number(w[3], x) || !parse_number(w[4], y)) fail(cmd + " needs two numbers: X Y");
+      if (args != 2 || !parse_number(w[3], x) || !parse_number(w[4], y))
+        fail(cmd + " needs two numbers: X Y");
       c.kind = cmd == "down" ? ScriptCommand::Kind::Down : ScriptCommand::Kind::Move;
       c.point = {static_cast<float>(x), static_cast<float>(y)};
     } else if (cmd == "up" || cmd == "end") {

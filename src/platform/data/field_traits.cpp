@@ -86,7 +86,8 @@ void FieldTraits<Ref<GameObject>>::load(const nlohmann::json& j, Ref<GameObject>
   ctx.defer_object(j.get<std::string>(), [&v](GameObject& target) { v = Ref<GameObject>(target); });
 }
 
-void FieldTraits<Ref<GameObject>>::copy(const Ref<GameObject>& src, Ref<GameObject>& dst, const RemapTable& remap) {
+void FieldTraits<Ref<GameObject>>::copy(const Ref<GameObject>& src, Ref<GameObject>& dst,
+                                        const RemapTable& remap) {
   GameObject* s = src.get();
   dst = s ? Ref<GameObject>(static_cast<GameObject*>(remap_target(s, remap))) : Ref<GameObject>();
 }

@@ -181,8 +181,9 @@ struct FieldTraits<Prefab> {
 };
 
 template <class B>
-void FieldTraits<Ref<B>, std::enable_if_t<std::is_base_of_v<Behaviour, B>>>::load(const nlohmann::json& j, Ref<B>& v,
-                                                                                   FieldContext& ctx) {
+void FieldTraits<Ref<B>, std::enable_if_t<std::is_base_of_v<Behaviour, B>>>::load(const nlohmann::json& j,
+                                                                                  Ref<B>& v,
+                                                                                  FieldContext& ctx) {
   v.reset();
   if (j.is_null()) return;
   if (!j.is_string()) ctx.fail("expected an object path or null");
@@ -190,7 +191,8 @@ void FieldTraits<Ref<B>, std::enable_if_t<std::is_base_of_v<Behaviour, B>>>::loa
   const std::string& file = ctx.file;
   ctx.defer_object(j.get<std::string>(), [&v, where, &file](GameObject& target) {
     B* b = target.get_component<B>();
-    if (!b) throw DataError(file, where, "object '" + target.path() + "' has no behaviour of the required type");
+    if (!b)
+      throw DataError(file, where, "object '" + target.path() + "' has no behaviour of the required type");
     v = Ref<B>(b);
   });
 }

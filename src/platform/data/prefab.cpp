@@ -1,7 +1,7 @@
 #include "platform/data/prefab.hpp"
 
-#include "platform/data/type_registry.hpp"
 #include "platform/data/tree_builder.hpp"
+#include "platform/data/type_registry.hpp"
 #include "platform/object/world.hpp"
 
 namespace engine {
@@ -19,7 +19,8 @@ struct Pair {
   Behaviour* dst;
 };
 
-GameObject& clone_tree(World& world, GameObject& src, GameObject* parent, RemapTable& remap, std::vector<Pair>& pairs) {
+GameObject& clone_tree(World& world, GameObject& src, GameObject* parent, RemapTable& remap,
+                       std::vector<Pair>& pairs) {
   GameObject& dst = world.create(src.name(), parent);
   dst.set_tag(src.tag());
   dst.set_layer(src.layer());

@@ -19,8 +19,8 @@ std::map<std::string, TreeBuilder::SceneSetting, std::less<>>& scene_settings() 
   return m;
 }
 
-const std::set<std::string, std::less<>> kNodeKeys = {"name",  "tag",        "layer",      "active",
-                                                      "position", "rotation", "scale",  "components",
+const std::set<std::string, std::less<>> kNodeKeys = {"name",     "tag",      "layer",     "active",
+                                                      "position", "rotation", "scale",     "components",
                                                       "children", "template", "persistent"};
 }  // namespace
 
@@ -85,7 +85,8 @@ void TreeBuilder::build_scene(const TemplateData& data) {
     if (tree.contains("objects")) {
       if (!tree["objects"].is_array()) throw DataError(data.file, "/objects", "expected a list of objects");
       for (std::size_t i = 0; i < tree["objects"].size(); ++i)
-        built.emplace_back(build_node(tree["objects"][i], data.file, "/objects/" + std::to_string(i), nullptr, 0));
+        built.emplace_back(
+            build_node(tree["objects"][i], data.file, "/objects/" + std::to_string(i), nullptr, 0));
     }
     resolve();
   } catch (...) {
@@ -104,7 +105,8 @@ void TreeBuilder::build_scene(const TemplateData& data) {
 GameObject& TreeBuilder::build_node(const json& node, const std::string& file, const std::string& path,
                                     GameObject* parent, int depth) {
   if (!node.is_object()) throw DataError(file, path, "expected an object");
-  if (depth > kMaxTemplateDepth) throw DataError(file, path, "templates nest too deep (a template includes itself?)");
+  if (depth > kMaxTemplateDepth)
+    throw DataError(file, path, "templates nest too deep (a template includes itself?)");
   if (auto t = node.find("template"); t != node.end()) {
     if (!t->is_string()) throw DataError(file, path + "/template", "expected a template name");
     std::shared_ptr<const TemplateData> data;
@@ -189,7 +191,8 @@ void TreeBuilder::apply(GameObject& obj, const json& node, const std::string& fi
         std::string cp = kp + "/" + std::to_string(i);
         GameObject* existing = nullptr;
         // In an override, a child without a template that names an existing child changes that child.
-        if (is_override && c.is_object() && !c.contains("template") && c.contains("name") && c["name"].is_string())
+        if (is_override && c.is_object() && !c.contains("template") && c.contains("name") &&
+            c["name"].is_string())
           existing = obj.find(c["name"].get<std::string>());
         if (existing && existing->parent() == &obj)
           apply(*existing, c, file, cp, true, depth);
@@ -209,13 +212,15 @@ void TreeBuilder::add_or_override_components(GameObject& obj, const json& list, 
     std::string cp = path + "/" + std::to_string(i);
     if (!c.is_object()) throw DataError(file, cp, "expected an object");
     auto t = c.find("type");
-    if (t == c.end() || !t->is_string()) throw DataError(file, cp + "/type", "every component needs a \"type\"");
+    if (t == c.end() || !t->is_string())
+      throw DataError(file, cp + "/type", "every component needs a \"type\"");
     const TypeInfo* info = TypeRegistry::get().find(t->get<std::string>());
     if (!info) throw DataError(file, cp + "/type", "unknown component type '" + t->get<std::string>() + "'");
     Behaviour* target = nullptr;
     if (is_override) {
       for (auto& b : obj.behaviours())
-        if (b->type_info() == info && std::find(overridden.begin(), overridden.end(), b.get()) == overridden.end()) {
+        if (b->type_info() == info &&
+            std::find(overridden.begin(), overridden.end(), b.get()) == overridden.end()) {
           target = b.get();
           break;
         }

@@ -42,16 +42,18 @@ template <class T>
 class FieldBinder {
  public:
   explicit FieldBinder(TypeInfo& info) : info_(info) {}
-  template <class M>
-  FieldBinder& field(std::string name, M T::*member) {
-    info_.fields.push_back(FieldInfo{
-        std::move(name),
-        [member](Behaviour& b, const nlohmann::json& j, FieldContext& ctx) {
-          FieldTraits<M>::load(j, static_cast<T&>(b).*member, ctx);
-        },
-        [member](const Behaviour& src, Behaviour& dst, const RemapTable& remap) {
-          FieldTraits<M>::copy(static_cast<const T&>(src).*member, static_cast<T&>(dst).*member, remap);
-        }});
+  // `member` may belong to a base class of T (shared renderer fields, say).
+  template <class M, class Owner>
+    requires std::is_base_of_v<Owner, T>
+  FieldBinder& field(std::string name, M Owner::*member) {
+    info_.fields.push_back(FieldInfo{std::move(name),
+                                     [member](Behaviour& b, const nlohmann::json& j, FieldContext& ctx) {
+                                       FieldTraits<M>::load(j, static_cast<T&>(b).*member, ctx);
+                                     },
+                                     [member](const Behaviour& src, Behaviour& dst, const RemapTable& remap) {
+                                       FieldTraits<M>::copy(static_cast<const T&>(src).*member,
+                                                            static_cast<T&>(dst).*member, remap);
+                                     }});
     return *this;
   }
 
@@ -84,8 +86,8 @@ class TypeRegistry {
 
 }  // namespace engine
 
-#define ZB_REGISTER(Type)                                                                      \
-  static void zb_describe_##Type(::engine::FieldBinder<Type>& f);                              \
-  [[maybe_unused]] static const bool zb_registered_##Type =                                    \
-      ::engine::TypeRegistry::get().add<Type>(#Type, &zb_describe_##Type);                     \
+#define ZB_REGISTER(Type)                                                  \
+  static void zb_describe_##Type(::engine::FieldBinder<Type>& f);          \
+  [[maybe_unused]] static const bool zb_registered_##Type =                \
+      ::engine::TypeRegistry::get().add<Type>(#Type, &zb_describe_##Type); \
   static void zb_describe_##Type([[maybe_unused]] ::engine::FieldBinder<Type>& f)

@@ -45,7 +45,9 @@ Vec3 Quat::to_euler() const {
 Vec3 Quat::rotate(Vec3 v) const {
   // v' = q v q^-1, expanded.
   Vec3 u{x, y, z};
-  auto crossv = [](Vec3 a, Vec3 b) { return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; };
+  auto crossv = [](Vec3 a, Vec3 b) {
+    return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  };
   Vec3 t = crossv(u, v) * 2.0f;
   return v + t * w + crossv(u, t);
 }
@@ -55,9 +57,15 @@ Affine Affine::compose(Vec3 tr, const Quat& r, Vec3 s) {
   Vec3 cx = r.rotate({s.x, 0, 0});
   Vec3 cy = r.rotate({0, s.y, 0});
   Vec3 cz = r.rotate({0, 0, s.z});
-  a.m[0][0] = cx.x; a.m[1][0] = cx.y; a.m[2][0] = cx.z;
-  a.m[0][1] = cy.x; a.m[1][1] = cy.y; a.m[2][1] = cy.z;
-  a.m[0][2] = cz.x; a.m[1][2] = cz.y; a.m[2][2] = cz.z;
+  a.m[0][0] = cx.x;
+  a.m[1][0] = cx.y;
+  a.m[2][0] = cx.z;
+  a.m[0][1] = cy.x;
+  a.m[1][1] = cy.y;
+  a.m[2][1] = cy.z;
+  a.m[0][2] = cz.x;
+  a.m[1][2] = cz.y;
+  a.m[2][2] = cz.z;
   a.t = tr;
   return a;
 }
@@ -75,7 +83,9 @@ Vec3 Affine::apply_vector(Vec3 v) const {
           m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
 }
 
-Vec3 Affine::apply(Vec3 p) const { return apply_vector(p) + t; }
+Vec3 Affine::apply(Vec3 p) const {
+  return apply_vector(p) + t;
+}
 
 Affine Affine::inverse() const {
   float a = m[0][0], b = m[0][1], c = m[0][2];
@@ -89,9 +99,15 @@ Affine Affine::inverse() const {
     return r;
   }
   float inv = 1.0f / det;
-  r.m[0][0] = A * inv; r.m[0][1] = -(b * i - c * h) * inv; r.m[0][2] = (b * f - c * e) * inv;
-  r.m[1][0] = B * inv; r.m[1][1] = (a * i - c * g) * inv;  r.m[1][2] = -(a * f - c * d) * inv;
-  r.m[2][0] = C * inv; r.m[2][1] = -(a * h - b * g) * inv; r.m[2][2] = (a * e - b * d) * inv;
+  r.m[0][0] = A * inv;
+  r.m[0][1] = -(b * i - c * h) * inv;
+  r.m[0][2] = (b * f - c * e) * inv;
+  r.m[1][0] = B * inv;
+  r.m[1][1] = (a * i - c * g) * inv;
+  r.m[1][2] = -(a * f - c * d) * inv;
+  r.m[2][0] = C * inv;
+  r.m[2][1] = -(a * h - b * g) * inv;
+  r.m[2][2] = (a * e - b * d) * inv;
   r.t = -r.apply_vector(t);
   return r;
 }

@@ -13,9 +13,13 @@ void Behaviour::set_enabled(bool enabled) {
   world().object_activation_changed(*object_);
 }
 
-void Behaviour::start_routine(Routine routine) { world().routines().start(*this, std::move(routine)); }
+void Behaviour::start_routine(Routine routine) {
+  world().routines().start(*this, std::move(routine));
+}
 
-void Behaviour::stop_routines() { world().routines().stop_all(*this); }
+void Behaviour::stop_routines() {
+  world().routines().stop_all(*this);
+}
 
 const std::string& Behaviour::type_name() const {
   static const std::string none;

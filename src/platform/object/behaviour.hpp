@@ -9,7 +9,7 @@
 
 namespace engine {
 
-struct Contact;  // platform/physics/contact.hpp
+struct Contact;   // platform/physics/contact.hpp
 struct TypeInfo;  // platform/data/type_registry.hpp
 
 class Behaviour : public Tracked {

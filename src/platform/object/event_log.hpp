@@ -8,7 +8,7 @@
 namespace engine {
 // Reports keep keys in the order they were written.
 using Json = nlohmann::ordered_json;
-}
+}  // namespace engine
 
 namespace engine {
 

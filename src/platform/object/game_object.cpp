@@ -60,8 +60,12 @@ Vec3 Transform::lossy_scale() const {
   return s;
 }
 
-Vec3 Transform::right() const { return rotation().rotate({1, 0, 0}); }
-Vec3 Transform::up() const { return rotation().rotate({0, 1, 0}); }
+Vec3 Transform::right() const {
+  return rotation().rotate({1, 0, 0});
+}
+Vec3 Transform::up() const {
+  return rotation().rotate({0, 1, 0});
+}
 
 // --- GameObject
 
@@ -74,7 +78,9 @@ GameObject::~GameObject() {
   behaviours_.clear();
 }
 
-bool GameObject::is_removed(const Behaviour& b) { return b.removed_; }
+bool GameObject::is_removed(const Behaviour& b) {
+  return b.removed_;
+}
 
 void GameObject::set_active(bool active) {
   if (active_self_ == active) return;
@@ -138,7 +144,9 @@ int GameObject::sibling_index() const {
   return -1;
 }
 
-void GameObject::set_sibling_index(int index) { world_.reparent(*this, parent_, index); }
+void GameObject::set_sibling_index(int index) {
+  world_.reparent(*this, parent_, index);
+}
 
 static GameObject* step(GameObject* from, std::string_view segment) {
   if (segment == "..") return from->parent();

@@ -101,7 +101,8 @@ class GameObject : public Tracked {
   void set_sibling_index(int index);
   bool is_descendant_of(const GameObject& ancestor) const;
 
-  // Finds a descendant by a relative path: names separated by '/', "#k" for the k-th child, ".." for the parent.
+  // Finds a descendant by a relative path: names separated by '/', "#k" for the k-th child, ".." for the
+  // parent.
   GameObject* find(std::string_view path);
   // Full path from the scene root, "/Canvas/item/grenade".
   std::string path() const;

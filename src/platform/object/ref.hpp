@@ -37,8 +37,7 @@ class Ref {
   Ref(T* target) : target_(target), life_(target ? target->life_token() : nullptr) {}
   Ref(T& target) : Ref(&target) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(other.get()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
   T* get() const { return life_ && life_->alive ? target_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }

@@ -14,8 +14,12 @@ World* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-7;
 }  // namespace
 
-World* World::current() { return g_current; }
-void World::set_current(World* world) { g_current = world; }
+World* World::current() {
+  return g_current;
+}
+void World::set_current(World* world) {
+  g_current = world;
+}
 World& world() {
   assert(g_current && "no current world");
   return *g_current;
@@ -37,7 +41,9 @@ World::~World() {
   if (g_current == this) g_current = nullptr;
 }
 
-void World::emit(std::string type, Json fields) { events_.add(clock_.scene_time(), std::move(type), std::move(fields)); }
+void World::emit(std::string type, Json fields) {
+  events_.add(clock_.scene_time(), std::move(type), std::move(fields));
+}
 
 // --- objects
 
@@ -69,7 +75,8 @@ void World::destroy(GameObject& object, float delay) {
 }
 
 void World::destroy(Behaviour& behaviour) {
-  if (std::find(removed_behaviours_.begin(), removed_behaviours_.end(), &behaviour) == removed_behaviours_.end())
+  if (std::find(removed_behaviours_.begin(), removed_behaviours_.end(), &behaviour) ==
+      removed_behaviours_.end())
     removed_behaviours_.push_back(&behaviour);
 }
 
@@ -144,7 +151,9 @@ void World::reparent(GameObject& o, GameObject* new_parent, int index) {
 
 // --- behaviours and activation
 
-void World::begin_build() { ++build_depth_; }
+void World::begin_build() {
+  ++build_depth_;
+}
 
 void World::end_build() {
   assert(build_depth_ > 0);

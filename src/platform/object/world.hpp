@@ -5,8 +5,8 @@
 #include <cassert>
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -163,6 +163,8 @@ class World {
 
 // Shorthands for game code: the current world.
 World& world();
-inline void destroy(GameObject& o, float delay = 0) { world().destroy(o, delay); }
+inline void destroy(GameObject& o, float delay = 0) {
+  world().destroy(o, delay);
+}
 
 }  // namespace engine

@@ -37,7 +37,9 @@ class RecordingAds : public AdService {
 class RecordingAnalytics : public AnalyticsService {
  public:
   bool initialized() const override { return false; }
-  void initialize(std::function<void()>, std::function<void(bool)>) override { record("analytics", "initialize"); }
+  void initialize(std::function<void()>, std::function<void(bool)>) override {
+    record("analytics", "initialize");
+  }
   void activate_app() override { record("analytics", "activate_app"); }
   void log_event(const std::string& name) override { record("analytics", "log_event", {{"event", name}}); }
 };
@@ -49,7 +51,8 @@ class RecordingNotifications : public NotificationService {
   }
   int schedule(const std::string& channel, const std::string& title, const std::string&,
                double seconds_from_now) override {
-    record("notifications", "schedule", {{"channel", channel}, {"title", title}, {"seconds", seconds_from_now}});
+    record("notifications", "schedule",
+           {{"channel", channel}, {"title", title}, {"seconds", seconds_from_now}});
     return ++next_id_;
   }
   void cancel_all() override { record("notifications", "cancel_all"); }
@@ -78,13 +81,22 @@ Backends& backends() {
 
 }  // namespace
 
-AdService& Services::ads() { return *backends().ads; }
-AnalyticsService& Services::analytics() { return *backends().analytics; }
-NotificationService& Services::notifications() { return *backends().notifications; }
-LinkService& Services::link() { return *backends().link; }
+AdService& Services::ads() {
+  return *backends().ads;
+}
+AnalyticsService& Services::analytics() {
+  return *backends().analytics;
+}
+NotificationService& Services::notifications() {
+  return *backends().notifications;
+}
+LinkService& Services::link() {
+  return *backends().link;
+}
 
 void Services::install(std::unique_ptr<AdService> ads, std::unique_ptr<AnalyticsService> analytics,
-                       std::unique_ptr<NotificationService> notifications, std::unique_ptr<LinkService> link) {
+                       std::unique_ptr<NotificationService> notifications,
+                       std::unique_ptr<LinkService> link) {
   auto& b = backends();
   if (ads) b.ads = std::move(ads);
   if (analytics) b.analytics = std::move(analytics);
@@ -92,6 +104,8 @@ void Services::install(std::unique_ptr<AdService> ads, std::unique_ptr<Analytics
   if (link) b.link = std::move(link);
 }
 
-void Services::reset() { backends() = Backends{}; }
+void Services::reset() {
+  backends() = Backends{};
+}
 
 }  // namespace engine

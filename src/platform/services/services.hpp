@@ -25,7 +25,8 @@ class AdService {
   virtual void show_interstitial() = 0;
   virtual void destroy_interstitial() = 0;
 
-  virtual void load_banner(const std::string& unit, BannerPosition position, std::function<void()> on_loaded) = 0;
+  virtual void load_banner(const std::string& unit, BannerPosition position,
+                           std::function<void()> on_loaded) = 0;
   virtual void show_banner() = 0;
   virtual void hide_banner() = 0;
   virtual void destroy_banner() = 0;
@@ -43,7 +44,8 @@ class AnalyticsService {
  public:
   virtual ~AnalyticsService() = default;
   virtual bool initialized() const = 0;
-  // `on_ready` when initialisation finished; `on_shown(bool)` when the SDK's own screens hide or show the game.
+  // `on_ready` when initialisation finished; `on_shown(bool)` when the SDK's own screens hide or show the
+  // game.
   virtual void initialize(std::function<void()> on_ready, std::function<void(bool shown)> on_shown) = 0;
   virtual void activate_app() = 0;
   virtual void log_event(const std::string& name) = 0;
@@ -52,7 +54,8 @@ class AnalyticsService {
 class NotificationService {
  public:
   virtual ~NotificationService() = default;
-  virtual void register_channel(const std::string& id, const std::string& name, const std::string& description) = 0;
+  virtual void register_channel(const std::string& id, const std::string& name,
+                                const std::string& description) = 0;
   // Fires `seconds_from_now` later; returns its id.
   virtual int schedule(const std::string& channel, const std::string& title, const std::string& text,
                        double seconds_from_now) = 0;

@@ -12,8 +12,8 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -114,8 +114,14 @@ struct WaitAwaiter {
   void await_resume() const noexcept {}
 };
 // Scaled game time: frozen while the time scale is 0.
-inline WaitAwaiter wait(double seconds) { return {WaitCondition::Kind::Scaled, seconds}; }
-inline WaitAwaiter wait_unscaled(double seconds) { return {WaitCondition::Kind::Unscaled, seconds}; }
-inline WaitAwaiter next_frame() { return {WaitCondition::Kind::NextFrame, 0}; }
+inline WaitAwaiter wait(double seconds) {
+  return {WaitCondition::Kind::Scaled, seconds};
+}
+inline WaitAwaiter wait_unscaled(double seconds) {
+  return {WaitCondition::Kind::Unscaled, seconds};
+}
+inline WaitAwaiter next_frame() {
+  return {WaitCondition::Kind::NextFrame, 0};
+}
 
 }  // namespace engine

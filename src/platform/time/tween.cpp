@@ -93,7 +93,8 @@ Tween& TweenRunner::scale_from(GameObject& o, Vec3 from_scale, float duration) {
   return t;
 }
 
-Tween& TweenRunner::value(GameObject& o, float from, float to, float duration, std::function<void(float)> set) {
+Tween& TweenRunner::value(GameObject& o, float from, float to, float duration,
+                          std::function<void(float)> set) {
   Tween& t = add(o, duration);
   t.apply_ = [from, to, set = std::move(set)](float p) { set(lerp(from, to, p)); };
   return t;

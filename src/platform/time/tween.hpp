@@ -27,11 +27,23 @@ float apply_ease(Ease ease, float t);
 
 class Tween {
  public:
-  Tween& delay(float seconds) { delay_ = seconds; return *this; }
-  Tween& ease(Ease e) { ease_ = e; return *this; }
+  Tween& delay(float seconds) {
+    delay_ = seconds;
+    return *this;
+  }
+  Tween& ease(Ease e) {
+    ease_ = e;
+    return *this;
+  }
   // Runs on unscaled time (keeps moving while the game is paused by time scale 0).
-  Tween& unscaled(bool u = true) { unscaled_ = u; return *this; }
-  Tween& on_complete(std::function<void()> fn) { on_complete_ = std::move(fn); return *this; }
+  Tween& unscaled(bool u = true) {
+    unscaled_ = u;
+    return *this;
+  }
+  Tween& on_complete(std::function<void()> fn) {
+    on_complete_ = std::move(fn);
+    return *this;
+  }
   bool finished() const { return finished_; }
   void cancel() { finished_ = true; }
 
