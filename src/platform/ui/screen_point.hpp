@@ -9,7 +9,9 @@ namespace engine {
 
 class GameObject;
 
-// Screen pixel point of the object's centre (origin top-left), or nothing if it cannot be shown.
+// Screen pixel point (origin top-left) of the object's centre: the centre of its UI rectangle if it
+// has one, else its position, through the scene's camera and the window (1280 x 720 headless).
+// Nothing if the object is hidden, squashed to nothing by a scale of 0, or outside the window.
 std::optional<Vec2> screen_point_of(const GameObject& object);
 
 }  // namespace engine

@@ -1,0 +1,280 @@
+#include "platform/render/display.hpp"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "platform/input/input.hpp"
+#include "platform/object/world.hpp"
+#include "platform/ui/ui_system.hpp"
+
+namespace engine {
+
+namespace {
+constexpr int kMinWidth = 320, kMinHeight = 180;
+
+std::string one_line(std::string s) {
+  std::replace(s.begin(), s.end(), '\n', ' ');
+  return s;
+}
+
+std::string no_display(const std::string& why) {
+  return "no display to open a window on (" + one_line(why) + "); use --headless to run without a window";
+}
+
+std::filesystem::path size_file_in_user_folder() {
+  // Beside the saved progress; SDL_GetPrefPath creates the folder.
+  if (char* base = SDL_GetPrefPath("Zorbelin", "zorbelin")) {
+    std::filesystem::path p = std::filesystem::path(base) / "window.txt";
+    SDL_free(base);
+    return p;
+  }
+  return {};
+}
+}  // namespace
+
+std::unique_ptr<Display> Display::open(const AppOptions& options, std::string& error) {
+  DisplaySettings s;
+  if (!options.screenshot.empty()) {
+    // A screenshot is the same picture on every machine: the reference size, nothing remembered.
+    s.resizable = false;
+    s.vsync = false;
+  } else {
+    s.size_file = size_file_in_user_folder();
+  }
+  return open(s, error);
+}
+
+std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::string& error) {
+  std::unique_ptr<Display> d(new Display());
+  d->settings_ = settings;
+  // Touches arrive as touches (the primary one is the pointer); the mouse must not fake them.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = no_display(SDL_GetError());
+    return nullptr;
+  }
+  d->video_ = true;
+  // SDL falls back to a window-less driver when there is no display; only take it when asked for.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    const char* x = SDL_getenv("DISPLAY");
+    error = no_display(x && *x ? std::string("cannot connect to DISPLAY ") + x : "DISPLAY is not set");
+    return nullptr;
+  }
+  if (TTF_Init() != 0) {
+    error = "cannot start the font library: " + one_line(TTF_GetError());
+    return nullptr;
+  }
+  d->ttf_ = true;
+  static const bool png_ready = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+  (void)png_ready;
+
+  int w = settings.width, h = settings.height;
+  if (!settings.size_file.empty()) {
+    std::ifstream in(settings.size_file);
+    int rw = 0, rh = 0;
+    if (in >> rw >> rh && rw >= kMinWidth && rh >= kMinHeight) {
+      w = rw;
+      h = rh;
+    }
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= kMinWidth && usable.h >= kMinHeight) {
+      w = std::min(w, usable.w);
+      h = std::min(h, usable.h);
+    }
+  }
+  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (settings.resizable ? SDL_WINDOW_RESIZABLE : 0);
+  d->window_.reset(SDL_CreateWindow("Zorbelin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags));
+  if (!d->window_) {
+    error = no_display(SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetWindowMinimumSize(d->window_.get(), kMinWidth, kMinHeight);
+  Uint32 rflags = SDL_RENDERER_ACCELERATED | (settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  d->renderer_.reset(SDL_CreateRenderer(d->window_.get(), -1, rflags));
+  if (!d->renderer_) d->renderer_.reset(SDL_CreateRenderer(d->window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  if (!d->renderer_) {
+    error = "cannot draw into the window: " + one_line(SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetRenderDrawBlendMode(d->renderer_.get(), SDL_BLENDMODE_BLEND);
+  d->remembered_w_ = w;
+  d->remembered_h_ = h;
+  d->scene_ = std::make_unique<SceneRenderer>(
+      d->renderer_.get(), settings.font.empty() ? TextCache::default_font() : settings.font);
+  d->update_pixel_size();
+  return d;
+}
+
+Display::~Display() {
+  if (window_) remember_size();
+  scene_.reset();
+  renderer_.reset();
+  window_.reset();
+  if (ttf_) TTF_Quit();
+  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Display::remember_size() {
+  if (settings_.size_file.empty() || remembered_w_ < kMinWidth || remembered_h_ < kMinHeight) return;
+  std::error_code ec;
+  std::filesystem::create_directories(settings_.size_file.parent_path(), ec);
+  std::ofstream out(settings_.size_file, std::ios::trunc);
+  out << remembered_w_ << ' ' << remembered_h_ << '\n';
+}
+
+std::string Display::renderer_name() const {
+  SDL_RendererInfo info;
+  if (!renderer_ || SDL_GetRendererInfo(renderer_.get(), &info) != 0) return {};
+  return info.name;
+}
+
+bool Display::fullscreen() const {
+  return (SDL_GetWindowFlags(window_.get()) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void Display::toggle_fullscreen() {
+  SDL_SetWindowFullscreen(window_.get(), fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  update_pixel_size();
+}
+
+void Display::update_pixel_size() {
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0 || w <= 0 || h <= 0) return;
+  if (w == pixel_w_ && h == pixel_h_) return;
+  pixel_w_ = w;
+  pixel_h_ = h;
+  // Sprites were rasterised for the old pixel density.
+  scene_->textures().clear();
+  scene_->text().clear();
+}
+
+void Display::sync_viewport(World& world) {
+  Viewport& v = Input::of(world).viewport();
+  v.width = pixel_w_;
+  v.height = pixel_h_;
+}
+
+Vec2 Display::window_to_pixels(float x, float y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_.get(), &ww, &wh);
+  if (ww <= 0 || wh <= 0) return {x, y};
+  return {x * static_cast<float>(pixel_w_) / static_cast<float>(ww),
+          y * static_cast<float>(pixel_h_) / static_cast<float>(wh)};
+}
+
+bool Display::poll_events(World& world) {
+  Input& input = Input::of(world);
+  bool open = true;
+  // Motion comes many times a frame; only the last position before a press or release matters.
+  std::optional<Vec2> move;
+  auto flush = [&] {
+    if (move) input.queue({PointerEvent::Kind::Move, *move});
+    move.reset();
+  };
+  auto pointer = [&](PointerEvent::Kind kind, Vec2 at) {
+    flush();
+    input.queue({kind, at});
+  };
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        open = false;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          update_pixel_size();
+          if (!fullscreen() && !(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MAXIMIZED))
+            SDL_GetWindowSize(window_.get(), &remembered_w_, &remembered_h_);
+        }
+        break;
+      case SDL_KEYDOWN: {
+        if (e.key.repeat) break;
+        SDL_Keycode k = e.key.keysym.sym;
+        if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+          flush();
+          input.queue_key("back");
+        } else if (k >= SDLK_F1 && k <= SDLK_F12) {
+          if (k == SDLK_F11) toggle_fullscreen();
+          char name[8];
+          std::snprintf(name, sizeof name, "f%d", static_cast<int>(k - SDLK_F1 + 1));
+          input.queue_key(name);
+        }
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        pointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up,
+                window_to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        move = window_to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        break;
+      // Touch positions are 0..1 of the window.
+      case SDL_FINGERDOWN:
+        if (finger_) break;
+        finger_ = e.tfinger.fingerId;
+        pointer(PointerEvent::Kind::Down, {e.tfinger.x * pixel_w_, e.tfinger.y * pixel_h_});
+        break;
+      case SDL_FINGERMOTION:
+        if (finger_ && *finger_ == e.tfinger.fingerId)
+          move = Vec2{e.tfinger.x * pixel_w_, e.tfinger.y * pixel_h_};
+        break;
+      case SDL_FINGERUP:
+        if (!finger_ || *finger_ != e.tfinger.fingerId) break;
+        finger_.reset();
+        pointer(PointerEvent::Kind::Up, {e.tfinger.x * pixel_w_, e.tfinger.y * pixel_h_});
+        break;
+      default:
+        break;
+    }
+  }
+  flush();
+  sync_viewport(world);
+  return open;
+}
+
+void Display::render(World& world) {
+  update_pixel_size();
+  sync_viewport(world);
+  UiSystem::of(world).layout();
+  scene_->build(world, Input::of(world).viewport());
+  scene_->submit();
+  SDL_RenderPresent(renderer_.get());
+}
+
+bool Display::save_png(const std::string& path) {
+  SDL_Renderer* r = renderer_.get();
+  SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, pixel_w_, pixel_h_, 32, SDL_PIXELFORMAT_RGBA32));
+  bool ok = shot != nullptr;
+  if (ok) {
+    // What was shown may already be gone from the back buffer: draw the recorded frame again.
+    TexturePtr target;
+    if (SDL_RenderTargetSupported(r))
+      target.reset(
+          SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, pixel_w_, pixel_h_));
+    if (target) SDL_SetRenderTarget(r, target.get());
+    scene_->submit();
+    ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+    if (target) SDL_SetRenderTarget(r, nullptr);
+  }
+  if (ok) ok = IMG_SavePNG(shot.get(), path.c_str()) == 0;
+  if (!ok)
+    if (World* w = World::current())
+      w->log().write("Cannot save the screenshot " + path + ": " + one_line(SDL_GetError()));
+  return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+// The game's window: an SDL2 window and renderer, the window's events turned into pointer and key
+// input, and the scene drawn into it. Headless runs never make one.
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/app/options.hpp"
+#include "platform/render/scene_renderer.hpp"
+#include "platform/render/sdl_handles.hpp"
+
+namespace engine {
+
+class World;
+
+struct DisplaySettings {
+  int width = 1280, height = 720;   // window size in screen points, when none is remembered
+  std::filesystem::path size_file;  // where the window size is remembered; empty: not remembered
+  bool resizable = true;
+  bool vsync = true;
+  std::filesystem::path font;  // empty: the game's font
+};
+
+class Display {
+ public:
+  // The window for the application's options: the remembered size, or a fixed 1280 x 720 for a
+  // screenshot. Without a display, null and one line for the player in `error`.
+  static std::unique_ptr<Display> open(const AppOptions& options, std::string& error);
+  static std::unique_ptr<Display> open(const DisplaySettings& settings, std::string& error);
+  ~Display();
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  // Handles the window's events: pointer and "back" into the world's Input, F11, resizes. False once
+  // the window was closed.
+  bool poll_events(World& world);
+  // Lays out and draws the scene, and shows it.
+  void render(World& world);
+  // Saves the last rendered frame; false (and a log line) if it cannot.
+  bool save_png(const std::string& path);
+
+  SDL_Window* window() const { return window_.get(); }
+  SDL_Renderer* renderer() const { return renderer_.get(); }
+  // Size of what is drawn, in pixels (more than the window's points on a HiDPI screen).
+  int pixel_width() const { return pixel_w_; }
+  int pixel_height() const { return pixel_h_; }
+  bool fullscreen() const;
+  void toggle_fullscreen();
+  std::string renderer_name() const;
+  SceneRenderer& scene() { return *scene_; }
+
+ private:
+  Display() = default;
+  void update_pixel_size();
+  void sync_viewport(World& world);
+  Vec2 window_to_pixels(float x, float y) const;
+  void remember_size();
+
+  DisplaySettings settings_;
+  WindowPtr window_;
+  RendererPtr renderer_;
+  std::unique_ptr<SceneRenderer> scene_;
+  bool video_ = false, ttf_ = false;
+  int pixel_w_ = 0, pixel_h_ = 0;
+  int remembered_w_ = 0, remembered_h_ = 0;
+  std::optional<SDL_FingerID> finger_;  // the primary touch, while it is down
+};
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#include "platform/render/draw_batch.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+SDL_Color to_sdl_color(Color c) {
+  auto byte = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+void DrawBatch::clear() {
+  vertices_.clear();
+  indices_.clear();
+  runs_.clear();
+}
+
+void DrawBatch::add(SDL_Texture* texture, const SDL_Vertex* vertices, int vertex_count, const int* indices,
+                    int index_count) {
+  if (vertex_count <= 0 || index_count <= 0) return;
+  if (runs_.empty() || runs_.back().texture != texture)
+    runs_.push_back({texture, static_cast<int>(vertices_.size()), 0, static_cast<int>(indices_.size()), 0});
+  Run& run = runs_.back();
+  // Indices are relative to the run's first vertex: each run is handed to SDL on its own.
+  int base = static_cast<int>(vertices_.size()) - run.first_vertex;
+  vertices_.insert(vertices_.end(), vertices, vertices + vertex_count);
+  for (int i = 0; i < index_count; ++i) indices_.push_back(base + indices[i]);
+  run.vertex_count += vertex_count;
+  run.index_count += index_count;
+}
+
+void DrawBatch::quad(SDL_Texture* texture, const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color color) {
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) v[i] = {{p[i].x, p[i].y}, color, {uv[i].x, uv[i].y}};
+  static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  add(texture, v, 4, kIndices, 6);
+}
+
+void DrawBatch::submit(SDL_Renderer* renderer) const {
+  for (const Run& r : runs_)
+    SDL_RenderGeometry(renderer, r.texture, vertices_.data() + r.first_vertex, r.vertex_count,
+                       indices_.data() + r.first_index, r.index_count);
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+// One frame's triangles, grouped into runs of the same texture in draw order. Each run is one
+// SDL_RenderGeometry call. The frame stays recorded after it was shown, so it can be drawn again
+// into an image (screenshots).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/math/vec.hpp"
+
+namespace engine {
+
+SDL_Color to_sdl_color(Color c);
+
+class DrawBatch {
+ public:
+  void clear();
+  // Triangles with indices into `vertices`; positions in output pixels.
+  void add(SDL_Texture* texture, const SDL_Vertex* vertices, int vertex_count, const int* indices,
+           int index_count);
+  // A quad with corners p[0..3] in order around its edge and texture coordinates uv[0..3].
+  void quad(SDL_Texture* texture, const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color color);
+  void submit(SDL_Renderer* renderer) const;
+
+  std::size_t draw_calls() const { return runs_.size(); }
+  std::size_t triangle_count() const { return indices_.size() / 3; }
+
+ private:
+  struct Run {
+    SDL_Texture* texture;
+    int first_vertex, vertex_count, first_index, index_count;
+  };
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  std::vector<Run> runs_;
+};
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#include "platform/render/drawable.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+std::vector<Drawable*> drawables_in_order(const World& world) {
+  std::vector<Drawable*> out;
+  world.visit([&](GameObject& o) {
+    if (!o.active_in_hierarchy()) return false;
+    for (auto& b : o.behaviours())
+      if (auto* d = dynamic_cast<Drawable*>(b.get()); d && d->enabled() && !o.destroy_pending())
+        out.push_back(d);
+    return true;
+  });
+  // Stable: equal orders keep the depth-first order of the tree.
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Drawable* a, const Drawable* b) { return a->sorting_order < b->sorting_order; });
+  return out;
+}
+
+bool is_degenerate(const Transform& t) {
+  const Affine& a = t.world();
+  return std::fabs(a.m[0][0] * a.m[1][1] - a.m[0][1] * a.m[1][0]) < 1e-12f;
+}
+
+}  // namespace engine

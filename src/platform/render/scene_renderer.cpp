@@ -1,0 +1,27 @@
+#include "platform/render/scene_renderer.hpp"
+
+#include "platform/render/camera.hpp"
+#include "platform/render/drawable.hpp"
+
+namespace engine {
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& font)
+    : renderer_(renderer), textures_(renderer), text_(renderer, font) {}
+
+void SceneRenderer::build(World& world, const Viewport& view) {
+  batch_.clear();
+  Camera* cam = Camera::main(world);
+  background_ = cam ? cam->background : kDefaultBackground;
+  RenderContext ctx{view, textures_, text_, batch_};
+  for (Drawable* d : drawables_in_order(world)) d->draw(ctx);
+  text_.end_frame();
+}
+
+void SceneRenderer::submit() const {
+  SDL_Color bg = to_sdl_color(background_);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(renderer_);
+  batch_.submit(renderer_);
+}
+
+}  // namespace engine

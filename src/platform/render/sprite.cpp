@@ -1,0 +1,29 @@
+#include "platform/render/sprite.hpp"
+
+#include <filesystem>
+
+#include "platform/render/sprite_file.hpp"
+
+namespace engine {
+
+std::string Sprite::name() const {
+  return std::filesystem::path(path_).stem().string();
+}
+
+Vec2 Sprite::natural_size() const {
+  if (path_.empty()) return {1, 1};
+  const SpriteFile& f = SpriteFile::lookup(path_);
+  if (!f.ok()) return {1, 1};
+  return f.pixels / kSpritePixelsPerUnit;
+}
+
+void FieldTraits<Sprite>::load(const nlohmann::json& j, Sprite& v, FieldContext& ctx) {
+  if (j.is_null()) {
+    v = Sprite();
+    return;
+  }
+  if (!j.is_string()) ctx.fail("expected a sprite path under art/ or null");
+  v = Sprite(j.get<std::string>());
+}
+
+}  // namespace engine

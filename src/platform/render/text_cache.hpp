@@ -1,0 +1,62 @@
+// Text rasterised with SDL_ttf into textures, cached by text and style. A label whose text and
+// size stay the same reuses its texture; entries nobody drew for a while are dropped.
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "platform/render/sdl_handles.hpp"
+#include "platform/render/texture_cache.hpp"
+
+namespace engine {
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextStyle {
+  int pixels = 16;  // font size in output pixels
+  int outline = 0;  // outline width in output pixels; 0 for none
+  SDL_Color fill{255, 255, 255, 255};
+  SDL_Color outline_color{0, 0, 0, 255};
+  int wrap_width = 0;  // pixels; 0 breaks lines only at '\n'
+  TextAlign align = TextAlign::Center;
+};
+
+class TextCache {
+ public:
+  // The game's font: data/fonts/ first, then the system's copy of the same file.
+  static std::filesystem::path default_font();
+
+  // A font that cannot be opened is logged once; every label then draws nothing.
+  TextCache(SDL_Renderer* renderer, std::filesystem::path font_file);
+
+  bool has_font() const { return font_ok_; }
+  // An empty view for empty text or without a font.
+  TextureView text(const std::string& text, const TextStyle& style);
+  // Call once per frame: drops texts not drawn for a few seconds.
+  void end_frame();
+  void clear() { entries_.clear(); }
+  int loads() const { return loads_; }
+
+ private:
+  TTF_Font* font(int pixels, int outline);
+  SurfacePtr rasterise(const std::string& text, const TextStyle& style);
+
+  struct Entry {
+    TexturePtr texture;
+    TextureView view;
+    long long last_used = 0;
+  };
+  SDL_Renderer* renderer_;
+  std::filesystem::path font_file_;
+  bool font_ok_ = false;
+  std::map<std::pair<int, int>, FontPtr> fonts_;
+  std::unordered_map<std::string, Entry> entries_;
+  long long frame_ = 0;
+  int loads_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#include "platform/ui/ui_rect.hpp"
+
+#include "platform/data/type_registry.hpp"
+#include "platform/render/drawable.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/ui_system.hpp"
+
+namespace engine {
+
+ZB_REGISTER(UiRect) {
+  f.field("size", &UiRect::size);
+  f.field("pivot", &UiRect::pivot);
+  f.field("anchor", &UiRect::anchor);
+}
+
+Vec3 UiRect::world_center() const {
+  return transform().transform_point(Vec3(local_rect().center()));
+}
+
+bool UiRect::contains_world(Vec2 world) const {
+  return ui_contains_world(game_object(), world);
+}
+
+void UiRect::apply_anchor() {
+  GameObject* parent = game_object().parent();
+  if (!parent) return;
+  Vec2 parent_size, parent_pivot{0.5f, 0.5f};
+  Canvas* canvas = parent->get_component<Canvas>();
+  if (canvas) {
+    parent_size = canvas->size();
+  } else if (UiRect* r = parent->get_component<UiRect>()) {
+    parent_size = r->size;
+    parent_pivot = r->pivot;
+  } else {
+    return;
+  }
+  if (anchor.laid_out_for == Vec2{0, 0})
+    anchor.laid_out_for = canvas ? Vec2{Canvas::kReferenceWidth, Canvas::kHeight} : parent_size;
+  Vec2 grown = parent_size - anchor.laid_out_for;
+  Vec2 shift{(anchor.point.x - parent_pivot.x) * grown.x, (anchor.point.y - parent_pivot.y) * grown.y};
+  anchor.laid_out_for = parent_size;
+  if (shift == Vec2{0, 0}) return;
+  Vec3 p = transform().local_position();
+  transform().set_local_position({p.x + shift.x, p.y + shift.y, p.z});
+}
+
+void UiRect::on_enabled() {
+  UiSystem::of(world()).add_rect(this);
+}
+void UiRect::on_disabled() {
+  UiSystem::of(world()).remove_rect(this);
+}
+
+Bounds2 ui_rect_of(const GameObject& o) {
+  if (auto* r = o.get_component<UiRect>()) return r->local_rect();
+  return {{-50, -50}, {50, 50}};
+}
+
+bool ui_contains_world(const GameObject& o, Vec2 world) {
+  const Transform& t = o.transform();
+  if (is_degenerate(t)) return false;
+  Vec2 local = t.inverse_transform_point(Vec3(world)).xy();
+  Bounds2 r = ui_rect_of(o);
+  return local.x >= r.min.x && local.x <= r.max.x && local.y >= r.min.y && local.y <= r.max.y;
+}
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+// The user interface below the object tree: lays the canvases out for the window, and routes the
+// pointer to buttons and scroll views. It listens to Input, so a scripted press headless reaches a
+// button by the same path as a click in the window; Input still reports every press and release to
+// the game, including those that hit a button.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/input/input.hpp"
+#include "platform/object/world.hpp"
+
+namespace engine {
+
+class Button;
+class Canvas;
+class ScrollView;
+class UiRect;
+
+class UiSystem : public System {
+ public:
+  explicit UiSystem(World& world);
+  static UiSystem& of(World& world) { return world.system<UiSystem>(); }
+
+  // The main camera into the pointer's viewport, the canvases to the window, anchored elements to
+  // their parents' rectangles.
+  void layout();
+  // The topmost pointer target under a world point, in reverse draw order: an active object with a
+  // button, a scroll view, or an image (or label) that is a raycast target.
+  GameObject* hit_test(Vec2 world) const;
+  // Screen pixels a press must travel before it drags a scroll view (and is no longer a click).
+  float drag_threshold() const;
+
+  void add_rect(UiRect* r);
+  void remove_rect(UiRect* r);
+  void add_canvas(Canvas* c);
+  void remove_canvas(Canvas* c);
+
+  void scene_unloading() override { reset(); }
+
+ private:
+  void on_pointer(const PointerEvent& e);
+  void reset();
+
+  World& world_;
+  std::vector<UiRect*> rects_;
+  std::vector<Canvas*> canvases_;
+  std::int64_t laid_out_frame_ = -1;
+  // The press under way.
+  bool down_ = false;
+  bool dragging_ = false;
+  bool click_ok_ = false;
+  Vec2 press_screen_;
+  Ref<Button> pressed_;
+  Ref<ScrollView> drag_target_;
+};
+
+}  // namespace engine
