@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/app/script.hpp"
+#include "platform/audio/audio.hpp"
 #include "platform/data/data_error.hpp"
 #include "platform/data/resources.hpp"
 #include "platform/data/tree_builder.hpp"
@@ -148,6 +149,9 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   }
   if (!options.screenshot.empty() && !options.seconds) options.seconds = 1.0;
   if (!options.data_dir.empty()) Resources::get().set_root(options.data_dir);
+
+  // Headless runs touch neither the audio device nor the display.
+  if (options.headless) Audio::set_enabled(false);
 
   World world;
   World::set_current(&world);

@@ -1,12 +1,62 @@
-#include "platform/app/app.hpp"
+#include <SDL.h>
 
 #include <iostream>
 
+#include "platform/app/app.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/data/data_error.hpp"
+#include "platform/object/world.hpp"
+#include "platform/prefs/pref_store.hpp"
+#include "platform/render/display.hpp"
+
 namespace engine {
 
-int run_windowed(World&, PrefStore&, const AppOptions&, const GameHooks&) {
-  std::cerr << "zorbelin: this build has no window yet; use --headless\n";
-  return 2;
+namespace {
+constexpr double kTargetFrame = 1.0 / 60.0;
+}
+
+int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, const GameHooks& hooks) {
+  std::string error;
+  auto display = Display::open(options, error);
+  if (!display) {
+    std::cerr << "zorbelin: " << error << '\n';
+    return 2;
+  }
+  // A screenshot runs on exact 1/60 s frames like a headless run, so the same scene gives the same picture.
+  const bool screenshot = !options.screenshot.empty();
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  Uint64 last = SDL_GetPerformanceCounter();
+  long long frames = 0;
+  int status = 0;
+  while (display->poll_events(world)) {
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = screenshot ? kTargetFrame : std::min(Clock::kMaxFrame, (now - last) / frequency);
+    last = now;
+    try {
+      world.run_frame(dt);
+    } catch (const DataError& e) {
+      // A level or scene that does not load sends the player back to the menu.
+      std::cerr << "zorbelin: " << e.what() << '\n';
+      world.log().write(e.what());
+      if (world.scene_name() == hooks.default_scene || !load_scene_reporting(world, hooks.default_scene)) {
+        status = 2;
+        break;
+      }
+    }
+    prefs.commit();
+    display->render(world);
+    ++frames;
+    if (options.seconds && static_cast<double>(frames) * kTargetFrame + 1e-9 >= *options.seconds &&
+        (screenshot || world.clock().unscaled_time() >= *options.seconds)) {
+      if (screenshot && !display->save_png(options.screenshot)) status = 2;
+      break;
+    }
+    // Vsync paces the loop where the driver has it; otherwise sleep off the rest of the frame.
+    double spent = (SDL_GetPerformanceCounter() - now) / frequency;
+    if (!screenshot && spent < kTargetFrame - 0.002) SDL_Delay(static_cast<Uint32>((kTargetFrame - spent) * 1000));
+  }
+  Audio::close_device();
+  return status;
 }
 
 }  // namespace engine
