@@ -1,0 +1,338 @@
+// The window and the renderer, on a real display (Xvfb when there is none): what a rendered scene
+// looks like in the saved PNG, draw order, fills, missing art, resizing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/input/input.hpp"
+#include "platform/object/world.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/line_renderer.hpp"
+#include "platform/render/sprite_file.hpp"
+#include "platform/render/sprite_renderer.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/label.hpp"
+#include "platform/ui/ui_rect.hpp"
+#include "render_test_support.hpp"
+
+using namespace engine;
+using render_test::art;
+using render_test::near;
+using render_test::Picture;
+using render_test::str;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+const SDL_Color kBlack{0, 0, 0, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
+    kWhite{255, 255, 255, 255}, kYellow{255, 255, 0, 255}, kMagenta{255, 0, 255, 255};
+
+Camera& add_camera(World& world) {
+  Camera& cam = world.create("Main Camera").add_component<Camera>();
+  cam.background = Color::black();
+  return cam;
+}
+
+SpriteRenderer& add_sprite(World& world, const char* file, Vec2 at, Vec2 size, int order = 0,
+                           GameObject* parent = nullptr) {
+  GameObject& o = world.create(file, parent);
+  o.transform().set_position({at.x, at.y, 0});
+  auto& r = o.add_component<SpriteRenderer>();
+  r.sprite = Sprite(art(file));
+  r.size = size;
+  r.sorting_order = order;
+  return r;
+}
+
+// A canvas child with a rectangle, placed in canvas units.
+GameObject& ui_child(GameObject& canvas, const char* name, Vec2 at, Vec2 size) {
+  GameObject& o = canvas.world().create(name, &canvas);
+  o.transform().set_local_position({at.x, at.y, 0});
+  o.add_component<UiRect>().size = size;
+  return o;
+}
+
+// World point -> pixel of the 1280 x 720 window: 72 pixels per unit, origin in the middle.
+int px(float x) {
+  return static_cast<int>(std::lround(640 + 72 * x));
+}
+int py(float y) {
+  return static_cast<int>(std::lround(360 - 72 * y));
+}
+
+// Runs a frame, renders it and reads back the saved PNG.
+Picture frame_of(Display& display, World& world) {
+  render_test::Scratch scratch;
+  auto file = scratch.file("frame.png");
+  display.poll_events(world);
+  world.run_frame(kFrame);
+  display.render(world);
+  EXPECT_TRUE(display.save_png(file.string()));
+  return Picture(file);
+}
+
+TEST(RenderDisplay, TestSceneRendersToPngWithKnownColours) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
+  World world;
+  add_camera(world);
+  add_sprite(world, "red.svg", {-4, 2}, {2, 2});
+  auto& line = world.create("line").add_component<LineRenderer>();
+  line.positions = {{-2, -3, 0}, {2, -3, 0}};
+  line.set_widths(0.5f);
+  line.set_colors({0, 1, 0, 1});
+
+  GameObject& canvas = world.create("Canvas");
+  canvas.add_component<Canvas>();
+  auto& bar = ui_child(canvas, "bar", {300, 0}, {200, 100}).add_component<Image>();
+  bar.color = {0, 0, 1, 1};
+  bar.fill_method = Image::Fill::Horizontal;
+  bar.fill_amount = 0.5f;
+  // A full block, so that the middle of the glyph is surely ink; its outline surrounds it.
+  auto& label = ui_child(canvas, "label", {-300, -200}, {300, 200}).add_component<Label>();
+  label.text = "\u2588";
+  label.font_size = 100;
+  label.outline = 6;
+  label.outline_color = {1, 1, 0, 1};
+
+  Picture pic = frame_of(*display, world);
+  ASSERT_TRUE(pic.ok());
+  ASSERT_EQ(pic.width(), 1280);
+  ASSERT_EQ(pic.height(), 720);
+  struct Probe {
+    const char* what;
+    int x, y;
+    SDL_Color expected;
+  };
+  // The canvas maps 720 units onto 720 pixels here, centred on the camera.
+  const Probe probes[] = {
+      {"sprite centre", px(-4), py(2), kRed},
+      {"left of the sprite", px(-5.2f), py(2), kBlack},
+      {"line middle", px(0), py(-3), kGreen},
+      {"line edge, inside its 0.5 width", px(1.5f), py(-3) + 15, kGreen},
+      {"beside the line", px(0), py(-3) + 24, kBlack},
+      {"filled half of the image", 640 + 250, 360, kBlue},
+      {"empty half of the image", 640 + 350, 360, kBlack},
+      {"label glyph centre", 640 - 300, 360 + 200, kWhite},
+  };
+  for (const Probe& p : probes)
+    EXPECT_TRUE(near(pic.at(p.x, p.y), p.expected))
+        << p.what << " at (" << p.x << ", " << p.y << ") is " << str(pic.at(p.x, p.y));
+
+  // Right of the glyph's middle: white ink, then the 6 pixel outline, then the background.
+  int x = 640 - 300, y = 360 + 200;
+  while (x < 1280 && near(pic.at(x, y), kWhite)) ++x;
+  int outline = 0;
+  for (; x < 1280 && !near(pic.at(x, y), kBlack, 60); ++x) outline += near(pic.at(x, y), kYellow, 30);
+  EXPECT_GE(outline, 4) << "outline before x " << x;
+  EXPECT_LT(x, 640 - 300 + 150) << "the glyph ends inside its rectangle";
+}
+
+TEST(RenderDisplay, DrawOrderBySortingOrderThenHierarchy) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
+  struct Case {
+    const char* what;
+    int red_order, blue_order;
+    bool blue_child_of_red;
+    bool red_first;  // red created before blue among siblings
+    SDL_Color expected;
+  };
+  const Case cases[] = {
+      {"higher order wins", 1, 0, false, true, kRed},
+      {"higher order wins though earlier", 0, 1, false, false, kBlue},
+      {"tie: later sibling on top", 0, 0, false, true, kBlue},
+      {"tie: later sibling on top (other way)", 0, 0, false, false, kRed},
+      {"tie: child over parent", 0, 0, true, true, kBlue},
+      {"order beats hierarchy for a child", 1, 0, true, true, kRed},
+  };
+  for (const Case& c : cases) {
+    World world;
+    add_camera(world);
+    if (c.blue_child_of_red) {
+      auto& red = add_sprite(world, "red.svg", {0, 0}, {2, 2}, c.red_order);
+      add_sprite(world, "blue.svg", {0.5f, 0}, {2, 2}, c.blue_order, &red.game_object());
+    } else if (c.red_first) {
+      add_sprite(world, "red.svg", {0, 0}, {2, 2}, c.red_order);
+      add_sprite(world, "blue.svg", {0.5f, 0}, {2, 2}, c.blue_order);
+    } else {
+      add_sprite(world, "blue.svg", {0.5f, 0}, {2, 2}, c.blue_order);
+      add_sprite(world, "red.svg", {0, 0}, {2, 2}, c.red_order);
+    }
+    Picture pic = frame_of(*display, world);
+    ASSERT_TRUE(pic.ok());
+    EXPECT_TRUE(near(pic.at(px(0.25f), py(0)), c.expected))
+        << c.what << ": " << str(pic.at(px(0.25f), py(0)));
+  }
+}
+
+TEST(RenderDisplay, FlipsMirrorAboutThePivot) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
+  struct Case {
+    bool flip_x, flip_y;
+    SDL_Color left, right;
+  };
+  for (Case c :
+       {Case{false, false, kRed, kBlue}, Case{true, false, kBlue, kRed}, Case{false, true, kRed, kBlue}}) {
+    World world;
+    add_camera(world);
+    auto& s = add_sprite(world, "halves.svg", {0, 0}, {4, 2});
+    s.flip_x = c.flip_x;
+    s.flip_y = c.flip_y;
+    Picture pic = frame_of(*display, world);
+    ASSERT_TRUE(pic.ok());
+    SDL_Color left = pic.at(px(-1), py(0));
+    EXPECT_TRUE(near(left, c.left)) << "flip " << c.flip_x << c.flip_y << ": " << str(left);
+    EXPECT_TRUE(near(pic.at(px(1), py(0)), c.right));
+  }
+}
+
+TEST(RenderDisplay, RadialAndVerticalFills) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
+  struct Case {
+    const char* what;
+    Image::Fill method;
+    float amount;
+    int origin;
+    bool clockwise;
+    // Filled or not, at the quadrants top-left, top-right, bottom-right, bottom-left.
+    bool tl, tr, br, bl;
+  };
+  const Case cases[] = {
+      {"quarter from the top, clockwise", Image::Fill::Radial, 0.25f, 2, true, false, true, false, false},
+      {"quarter from the top, anticlockwise", Image::Fill::Radial, 0.25f, 2, false, true, false, false,
+       false},
+      {"three quarters from the bottom", Image::Fill::Radial, 0.75f, 0, true, true, true, false, true},
+      {"radial full", Image::Fill::Radial, 1, 0, true, true, true, true, true},
+      {"radial empty", Image::Fill::Radial, 0, 0, true, false, false, false, false},
+      {"bottom half", Image::Fill::Vertical, 0.5f, 0, true, false, false, true, true},
+      {"top half", Image::Fill::Vertical, 0.5f, 1, true, true, true, false, false},
+      {"right half", Image::Fill::Horizontal, 0.5f, 1, true, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    World world;
+    add_camera(world);
+    GameObject& canvas = world.create("Canvas");
+    canvas.add_component<Canvas>();
+    auto& img = ui_child(canvas, "gauge", {0, 0}, {200, 200}).add_component<Image>();
+    img.sprite = Sprite(art("green.svg"));
+    img.fill_method = c.method;
+    img.fill_amount = c.amount;
+    img.fill_origin = c.origin;
+    img.fill_clockwise = c.clockwise;
+    Picture pic = frame_of(*display, world);
+    ASSERT_TRUE(pic.ok());
+    const int d = 50;
+    const std::pair<int, int> at[4] = {
+        {640 - d, 360 - d}, {640 + d, 360 - d}, {640 + d, 360 + d}, {640 - d, 360 + d}};
+    const bool want[4] = {c.tl, c.tr, c.br, c.bl};
+    for (int q = 0; q < 4; ++q) {
+      SDL_Color got = pic.at(at[q].first, at[q].second);
+      EXPECT_TRUE(near(got, want[q] ? kGreen : kBlack)) << c.what << ", quadrant " << q << ": " << str(got);
+    }
+  }
+}
+
+TEST(RenderDisplay, MissingOrBrokenSpriteShowsPlaceholderAndLogsOnce) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
+  for (const char* file : {"no_such_file.svg", "broken.svg"}) {
+    SpriteFile::forget_all();
+    World world;
+    add_camera(world);
+    add_sprite(world, file, {0, 0}, {2, 2});
+    add_sprite(world, file, {3, 0}, {1, 1});
+    Picture pic = frame_of(*display, world);
+    frame_of(*display, world);
+    ASSERT_TRUE(pic.ok());
+    // Four squares of one unit on a 2 x 2 sprite: magenta top-left, black beside it.
+    EXPECT_TRUE(near(pic.at(px(-0.5f), py(0.5f)), kMagenta))
+        << file << ": " << str(pic.at(px(-0.5f), py(0.5f)));
+    EXPECT_TRUE(near(pic.at(px(0.5f), py(0.5f)), kBlack)) << file << ": " << str(pic.at(px(0.5f), py(0.5f)));
+    EXPECT_TRUE(near(pic.at(px(0.5f), py(-0.5f)), kMagenta)) << file;
+    int lines = 0;
+    for (auto& l : world.log().lines()) lines += l.find("Missing sprite") != std::string::npos;
+    EXPECT_EQ(lines, 1) << file;
+  }
+}
+
+TEST(RenderDisplay, SteadyFramesRasteriseNothing) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
+  World world;
+  add_camera(world);
+  for (int i = 0; i < 20; ++i) add_sprite(world, i % 2 ? "red.svg" : "blue.svg", {i * 0.3f - 3, 0}, {1, 1});
+  GameObject& canvas = world.create("Canvas");
+  canvas.add_component<Canvas>();
+  auto& label = ui_child(canvas, "coins", {0, 200}, {300, 80}).add_component<Label>();
+  label.text = "500";
+  label.outline = 2;
+  frame_of(*display, world);
+  int sprite_loads = display->scene().textures().loads();
+  int text_loads = display->scene().text().loads();
+  EXPECT_EQ(sprite_loads, 2);
+  EXPECT_EQ(text_loads, 1);
+  for (int i = 0; i < 5; ++i) {
+    world.run_frame(kFrame);
+    label.text = "500";  // the game writes the balance every frame
+    display->render(world);
+  }
+  EXPECT_EQ(display->scene().textures().loads(), sprite_loads);
+  EXPECT_EQ(display->scene().text().loads(), text_loads);
+  // Sprites of one texture in a row are one draw call.
+  EXPECT_LT(display->scene().frame().draw_calls(), 23u);
+}
+
+// Pumps the window's events until the drawable has the size asked for; the X server resizes
+// asynchronously.
+bool resize_to(Display& display, World& world, int w, int h) {
+  SDL_SetWindowSize(display.window(), w, h);
+  for (int i = 0; i < 300; ++i) {
+    display.poll_events(world);
+    if (display.pixel_width() == w && display.pixel_height() == h) return true;
+    SDL_Delay(10);
+  }
+  return false;
+}
+
+TEST(RenderDisplay, ResizedWindowKeepsTenUnitsOfHeight) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
+  World world;
+  add_camera(world);
+  // Bars along the top and bottom edges of a 10 unit high view, wider than any window here.
+  add_sprite(world, "red.svg", {0, 4.75f}, {100, 0.5f});
+  add_sprite(world, "blue.svg", {0, -4.75f}, {100, 0.5f});
+  GameObject& canvas = world.create("Canvas");
+  canvas.add_component<Canvas>();
+  frame_of(*display, world);
+  int loads_before = display->scene().textures().loads();
+
+  struct Case {
+    const char* what;
+    int w, h;
+  };
+  for (Case c : {Case{"4:3", 640, 480}, Case{"21:9", 840, 360}}) {
+    ASSERT_TRUE(resize_to(*display, world, c.w, c.h)) << c.what;
+    Picture pic = frame_of(*display, world);
+    ASSERT_TRUE(pic.ok());
+    ASSERT_EQ(pic.width(), c.w);
+    ASSERT_EQ(pic.height(), c.h);
+    const Viewport& v = Input::of(world).viewport();
+    EXPECT_EQ(v.width, c.w);
+    EXPECT_EQ(v.height, c.h);
+    EXPECT_FLOAT_EQ(v.screen_to_world({0, 0}).y, 5) << c.what;
+    EXPECT_FLOAT_EQ(v.screen_to_world({0, static_cast<float>(c.h)}).y, -5) << c.what;
+    // Each bar is a twentieth of the height.
+    int bar = c.h / 20;
+    EXPECT_TRUE(near(pic.at(c.w / 2, bar / 2), kRed)) << c.what;
+    EXPECT_TRUE(near(pic.at(c.w / 2, bar + 3), kBlack)) << c.what;
+    EXPECT_TRUE(near(pic.at(c.w / 2, c.h - bar / 2), kBlue)) << c.what;
+    EXPECT_TRUE(near(pic.at(c.w / 2, c.h - bar - 3), kBlack)) << c.what;
+    // The canvas is 720 units high and as wide as the aspect ratio gives.
+    Canvas* cv = canvas.get_component<Canvas>();
+    EXPECT_NEAR(cv->size().x, 720.0f * c.w / c.h, 1e-3f);
+    EXPECT_NEAR(canvas.transform().lossy_scale().y * 720.0f, 10.0f, 1e-4f);
+  }
+  EXPECT_GT(display->scene().textures().loads(), loads_before)
+      << "sprites are rasterised again after a resize";
+}
+
+}  // namespace
