@@ -55,8 +55,25 @@ std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::str
   // Touches arrive as touches (the primary one is the pointer); the mouse must not fake them.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  std::string reason;
+#if defined(__linux__) && !defined(__ANDROID__)
+  // Without either variable SDL would probe Wayland, which prints its own complaint, and then settle
+  // on a driver without a screen.
+  auto set = [](const char* name) {
+    const char* v = SDL_getenv(name);
+    return v && *v;
+  };
+  if (!set("SDL_VIDEODRIVER")) {
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+      error = no_display("DISPLAY is not set");
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, set("WAYLAND_DISPLAY") ? "wayland,x11" : "x11");
+    if (!set("WAYLAND_DISPLAY")) reason = std::string("cannot connect to DISPLAY ") + SDL_getenv("DISPLAY");
+  }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = no_display(SDL_GetError());
+    error = no_display(reason.empty() ? SDL_GetError() : reason);
     return nullptr;
   }
   d->video_ = true;
