@@ -87,11 +87,16 @@ void UiSystem::reset() {
   drag_target_.reset();
 }
 
-void UiSystem::on_pointer(const PointerEvent& e) {
+void UiSystem::sample_input() {
   if (laid_out_frame_ != world_.clock().frame()) {
     layout();
     laid_out_frame_ = world_.clock().frame();
   }
+}
+
+void UiSystem::on_pointer(const PointerEvent& e) {
+  // Input applies its events before this system's own turn in the frame.
+  sample_input();
   const Viewport& view = Input::of(world_).viewport();
   Vec2 at = view.screen_to_world(e.screen);
   switch (e.kind) {

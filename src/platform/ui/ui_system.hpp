@@ -36,6 +36,8 @@ class UiSystem : public System {
   void add_canvas(Canvas* c);
   void remove_canvas(Canvas* c);
 
+  // Once a frame, before the every-frame hooks, so game code sees the layout the frame is drawn with.
+  void sample_input() override;
   void scene_unloading() override { reset(); }
 
  private:

@@ -1,0 +1,120 @@
+// The canvas follows the camera and the window's shape; anchored elements keep their place at the
+// edges on any aspect ratio.
+#include <gtest/gtest.h>
+
+#include "platform/data/prefab.hpp"
+#include "platform/data/tree_builder.hpp"
+#include "platform/input/input.hpp"
+#include "platform/object/world.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/ui_rect.hpp"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+void set_window(World& world, int w, int h) {
+  Viewport& v = Input::of(world).viewport();
+  v.width = w;
+  v.height = h;
+  world.run_frame(kFrame);
+}
+
+GameObject& anchored(GameObject& parent, const char* name, Vec2 at, Vec2 anchor, Vec2 size = {80, 40}) {
+  GameObject& o = parent.world().create(name, &parent);
+  o.transform().set_local_position({at.x, at.y, 0});
+  auto& r = o.add_component<UiRect>();
+  r.size = size;
+  r.anchor.point = anchor;
+  return o;
+}
+
+TEST(UiLayout, CanvasFollowsCameraWithTenUnitsOfHeight) {
+  World world;
+  GameObject& cam = world.create("Main Camera");
+  cam.transform().set_position({3, 1, -10});
+  auto& camera = cam.add_component<Camera>();
+  GameObject& canvas = world.create("Canvas");
+  auto& c = canvas.add_component<Canvas>();
+  world.run_frame(kFrame);
+  EXPECT_EQ(canvas.transform().position().xy(), (Vec2{3, 1}));
+  EXPECT_FLOAT_EQ(canvas.transform().local_scale().x, 10.0f / 720.0f);
+  EXPECT_FLOAT_EQ(c.size().x, 1280);
+  EXPECT_FLOAT_EQ(c.size().y, 720);
+  // The canvas's top edge is the top of the view.
+  Vec3 top = canvas.transform().transform_point({0, 360, 0});
+  EXPECT_NEAR(top.y, 1 + 5, 1e-5f);
+
+  camera.orthographic_size = 7;
+  cam.transform().set_position({-2, 0, -10});
+  world.run_frame(kFrame);
+  EXPECT_FLOAT_EQ(canvas.transform().local_scale().y, 14.0f / 720.0f);
+  EXPECT_EQ(canvas.transform().position().xy(), (Vec2{-2, 0}));
+  EXPECT_FLOAT_EQ(Input::of(world).viewport().screen_to_world({0, 0}).y, 7)
+      << "the pointer uses the same camera";
+}
+
+TEST(UiLayout, AnchoredElementsKeepTheirEdgeOnEveryAspectRatio) {
+  struct Size {
+    const char* what;
+    int w, h;
+  };
+  for (Size s : {Size{"4:3", 960, 720}, Size{"16:9", 1280, 720}, Size{"21:9", 1680, 720},
+                 Size{"16:9 small", 640, 360}}) {
+    World world;
+    world.create("Main Camera").add_component<Camera>();
+    GameObject& canvas = world.create("Canvas");
+    canvas.add_component<Canvas>();
+    // Written for the 1280 x 720 reference: 40 units in from the left, the right, and centred.
+    GameObject& left = anchored(canvas, "ammo bar", {-600, -320}, {0, 0});
+    GameObject& right = anchored(canvas, "pause", {600, 320}, {1, 1});
+    GameObject& middle = anchored(canvas, "title", {0, 300}, {0.5f, 0.5f});
+    GameObject& top = anchored(canvas, "header", {100, 330}, {0.5f, 1});
+    set_window(world, s.w, s.h);
+    float half = 720.0f * s.w / s.h / 2;
+    EXPECT_NEAR(left.transform().local_position().x, -half + 40, 1e-3f) << s.what;
+    EXPECT_NEAR(left.transform().local_position().y, -320, 1e-3f) << s.what;
+    EXPECT_NEAR(right.transform().local_position().x, half - 40, 1e-3f) << s.what;
+    EXPECT_NEAR(middle.transform().local_position().x, 0, 1e-3f) << s.what;
+    EXPECT_NEAR(top.transform().local_position().x, 100, 1e-3f) << s.what;
+    EXPECT_NEAR(top.transform().local_position().y, 330, 1e-3f) << s.what;
+
+    // The window changes again while running; a tween moved the bar meanwhile.
+    left.transform().set_local_position({-half + 100, -320, 0});
+    set_window(world, 1280, 720);
+    EXPECT_NEAR(left.transform().local_position().x, -640 + 100, 1e-3f) << s.what;
+  }
+}
+
+TEST(UiLayout, AnchorFollowsParentRectangleAndCopiesDoNotShiftTwice) {
+  World world;
+  world.create("Main Camera").add_component<Camera>();
+  GameObject& canvas = world.create("Canvas");
+  canvas.add_component<Canvas>();
+  GameObject& panel = anchored(canvas, "panel", {0, 0}, {0.5f, 0.5f}, {400, 300});
+  GameObject& close = anchored(panel, "close", {180, 130}, {1, 1}, {40, 40});
+  set_window(world, 960, 720);
+  EXPECT_NEAR(close.transform().local_position().x, 180, 1e-3f) << "the panel kept its size";
+
+  panel.get_component<UiRect>()->size = {500, 300};
+  world.run_frame(kFrame);
+  EXPECT_NEAR(close.transform().local_position().x, 230, 1e-3f) << "stays 20 in from the grown panel's edge";
+
+  // A copy of a laid-out object starts where the original is, and moves with its own anchor after.
+  TemplateData data{"bar", "bar.json", nlohmann::json::parse(R"({"name": "bar", "position": [-600, -320, 0],
+      "components": [{"type": "UiRect", "size": [80, 40], "anchor": [0, 0]}]})")};
+  GameObject& bar = TreeBuilder(world).build(data, &canvas);
+  world.run_frame(kFrame);
+  EXPECT_NEAR(bar.transform().local_position().x, -480 + 40, 1e-3f);
+  GameObject& copy = instantiate(Prefab(bar), &canvas);
+  world.run_frame(kFrame);
+  EXPECT_NEAR(copy.transform().local_position().x, bar.transform().local_position().x, 1e-3f);
+  set_window(world, 1680, 720);
+  EXPECT_NEAR(copy.transform().local_position().x, -840 + 40, 1e-3f);
+  EXPECT_NEAR(bar.transform().local_position().x, -840 + 40, 1e-3f);
+}
+
+}  // namespace
