@@ -227,3 +227,21 @@ TEST(ObjectModel, ScaleFromJumpsThenReturns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ObjectModel, ZeroDepthScaleKeepsThePlaneInvertible) {
+  // Panels grow "to (1, 1, 0)": children placed in world space must still land where they are put.
+  World world;
+  GameObject& panel = world.create("panel");
+  panel.transform().set_local_scale({2, 2, 0});
+  panel.transform().set_local_position({1, 1, 0});
+  GameObject& star = world.create("star", &panel);
+  star.transform().set_position({3, 5, 0});
+  EXPECT_NEAR(star.transform().local_position().x, 1, 1e-5);
+  EXPECT_NEAR(star.transform().local_position().y, 2, 1e-5);
+  EXPECT_NEAR(star.transform().position().x, 3, 1e-5);
+  EXPECT_NEAR(star.transform().position().y, 5, 1e-5);
+}
+
+}  // namespace

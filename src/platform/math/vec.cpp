@@ -95,7 +95,21 @@ Affine Affine::inverse() const {
   float det = a * A + b * B + c * C;
   Affine r;
   if (std::fabs(det) < 1e-12f) {
-    r.t = -t;
+    // A zero z scale is common in 2D scenes ("scale to (1, 1, 0)"): invert the plane part alone and
+    // leave z as it is, so that x and y still map back.
+    float det2 = a * e - b * d;
+    if (std::fabs(det2) < 1e-12f) {
+      r.t = -t;
+      return r;
+    }
+    float inv2 = 1.0f / det2;
+    r.m[0][0] = e * inv2;
+    r.m[0][1] = -b * inv2;
+    r.m[1][0] = -d * inv2;
+    r.m[1][1] = a * inv2;
+    r.m[2][2] = 1;
+    r.m[0][2] = r.m[1][2] = r.m[2][0] = r.m[2][1] = 0;
+    r.t = -r.apply_vector(t);
     return r;
   }
   float inv = 1.0f / det;

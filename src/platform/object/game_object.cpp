@@ -86,6 +86,7 @@ void GameObject::set_active(bool active) {
   if (active_self_ == active) return;
   active_self_ = active;
   update_active_in_hierarchy(parent_ ? parent_->active_in_hierarchy_ : true);
+  world_.notify_set_active(*this);
 }
 
 void GameObject::update_active_in_hierarchy(bool parent_active) {

@@ -114,6 +114,13 @@ class World {
   }
   bool has_prefs() const { return prefs_ != nullptr; }
 
+  // Told whenever an object's own active flag changes (the report notes panels shown and hidden).
+  using ActivationObserver = std::function<void(GameObject&, bool active)>;
+  void set_activation_observer(ActivationObserver fn) { activation_observer_ = std::move(fn); }
+  void notify_set_active(GameObject& o) {
+    if (activation_observer_) activation_observer_(o, o.active_self());
+  }
+
   // --- log and events
   DebugLog& log() { return log_; }
   EventLog& events() { return events_; }
@@ -154,6 +161,7 @@ class World {
   std::map<std::type_index, std::unique_ptr<System>> systems_;
   std::vector<System*> system_order_;
   SceneBuilder scene_builder_;
+  ActivationObserver activation_observer_;
   std::string scene_name_;
   std::optional<std::string> pending_scene_;
   PrefStore* prefs_ = nullptr;
