@@ -1,0 +1,389 @@
+#include "level/game_controller.hpp"
+
+#include "audio/music_manager.hpp"
+#include "audio/sound_manager.hpp"
+#include "core/game_static.hpp"
+#include "core/saved_keys.hpp"
+#include "core/vocabulary.hpp"
+#include "level/bullet.hpp"
+#include "level/end_game.hpp"
+#include "level/player.hpp"
+#include "menus/level_controller.hpp"
+#include "menus/menu_rate.hpp"
+#include "missions/mission_entiti.hpp"
+#include "platform/data/resources.hpp"
+#include "platform/data/type_registry.hpp"
+#include "platform/input/input.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/line_renderer.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/label.hpp"
+#include "services/game_services.hpp"
+#include "weapons/item_manager.hpp"
+#include "weapons/laser_gun.hpp"
+
+namespace zorbelin {
+
+using engine::FieldBinder;
+using engine::GameObject;
+using engine::Ref;
+using engine::Vec3;
+
+ZB_REGISTER(GameController) {
+  f.field("canvas", &GameController::canvas);
+  f.field("crosshair", &GameController::crosshair);
+  f.field("pn_pause", &GameController::pn_pause);
+  f.field("pn_win", &GameController::pn_win);
+  f.field("pn_lose", &GameController::pn_lose);
+  f.field("pn_mission", &GameController::pn_mission);
+  f.field("pn_shop", &GameController::pn_shop);
+  f.field("txt_level", &GameController::txt_level);
+  f.field("txt_mission_1", &GameController::txt_mission_1);
+  f.field("txt_mission_2", &GameController::txt_mission_2);
+  f.field("txt_number_bullet", &GameController::txt_number_bullet);
+  f.field("txt_number_grenades", &GameController::txt_number_grenades);
+  f.field("txt_number_molotov", &GameController::txt_number_molotov);
+  f.field("txt_number_tesla", &GameController::txt_number_tesla);
+  f.field("gob_button_mission", &GameController::gob_button_mission);
+  f.field("star_yelow_1", &GameController::star_yelow_1);
+  f.field("star_yelow_2", &GameController::star_yelow_2);
+  f.field("item", &GameController::item);
+  f.field("pn_black", &GameController::pn_black);
+  f.field("handMission", &GameController::handMission);
+  f.field("handItem", &GameController::handItem);
+  f.field("handMove", &GameController::handMove);
+  f.field("txt_coin", &GameController::txt_coin);
+  f.field("eff_die_black", &GameController::eff_die_black);
+  f.field("eff_destroy_wood", &GameController::eff_destroy_wood);
+  f.field("eff_destroy_brick", &GameController::eff_destroy_brick);
+  f.field("eff_wood_tesla", &GameController::eff_wood_tesla);
+  f.field("img_mussic", &GameController::img_mussic);
+  f.field("img_sound", &GameController::img_sound);
+  f.field("txt_coin_2", &GameController::txt_coin_2);
+  f.field("txt_coin_mission_1", &GameController::txt_coin_mission_1);
+  f.field("txt_coin_mission_2", &GameController::txt_coin_mission_2);
+  f.field("prf_coin", &GameController::prf_coin);
+  f.field("txt_outofbullet", &GameController::txt_outofbullet);
+  f.field("pn_showAds", &GameController::pn_showAds);
+  f.field("cantLoadAds", &GameController::cantLoadAds);
+  f.field("mainCam", &GameController::mainCam);
+  f.field("btn_upgrade", &GameController::btn_upgrade);
+  f.field("pn_black_shop", &GameController::pn_black_shop);
+  f.field("btn_shop_1", &GameController::btn_shop_1);
+  f.field("btn_shop_2", &GameController::btn_shop_2);
+  f.field("btn_shop_win", &GameController::btn_shop_win);
+  f.field("btn_shop_lose", &GameController::btn_shop_lose);
+  f.field("layermask_bullet", &GameController::layermask_bullet);
+  f.field("layermask_tesla", &GameController::layermask_tesla);
+}
+
+namespace {
+
+bool shown(const Ref<GameObject>& o) { return o && o->active_self(); }
+void set_shown(const Ref<GameObject>& o, bool on) {
+  if (o) o->set_active(on);
+}
+void set_text(const Ref<engine::Label>& l, std::string text) {
+  if (l) l->text = std::move(text);
+}
+
+}  // namespace
+
+void GameController::on_created() {
+  instance = Ref<GameController>(*this);
+  int unlock = Prefs::get(GameStatic::str_level_unlock, 1);
+  if (unlock > 5) return;
+  if (Prefs::get(keys::tutorial(5), 0) != 0) return;
+  set_shown(btn_shop_1, false);
+  if (unlock > 4) return;
+  set_shown(btn_shop_2, false);
+  set_shown(btn_shop_win, false);
+  set_shown(btn_shop_lose, false);
+}
+
+void GameController::on_start() {
+  const int N = LevelController::levelCurrent;
+  // 1. switches and banner
+  if (SoundManager* sm = SoundManager::_instance.get()) sm->CheckSound();
+  AdsManager::hideBanner();
+  if (MusicManager* mm = MusicManager::instance.get()) mm->CheckMusic();
+  // 2. the level's tutorial key, read and written back so that it exists from now on
+  openTutorial = Prefs::get(keys::tutorial(N), 0);
+  Prefs::set(keys::tutorial(N), openTutorial);
+  // 3.
+  isEndGame = false;
+  isShowMissionComplete_1 = false;
+  isShowMissionComplete_2 = false;
+  // 4.
+  set_shown(crosshair, false);
+  // 5. the level itself; a missing or broken file is a DataError that the application reports
+  level = engine::Prefab(engine::Resources::get().resource(level_resource(N)));
+  level_current = N;
+  GameObject& copy = engine::instantiate(level, nullptr);
+  start_routine(SetParentGob(Ref<GameObject>(copy)));
+  // 6.
+  set_text(txt_level, "Level: " + std::to_string(N));
+  // 7.
+  GameStatic::ApplyUpgrades();
+  // 8. the frame-rate target is the engine's own 60 fps
+  ItemManager::mode_cartridge = BULLET;
+  // 9.
+  if (N >= 6) SetStandardCounts();
+  if (N >= 1 && N <= 5 && openTutorial == 0) {
+    mode_gameplay = PAUSE;
+    switch (N) {
+      case 1:
+        number_bullet_current = 5, number_grenades_current = 0, number_molotov_current = 0, number_tesla_current = 0;
+        set_shown(pn_black, true);
+        set_shown(handMission, true);
+        if (gob_button_mission && pn_black) gob_button_mission->set_parent(pn_black.get(), true);
+        break;
+      case 2:
+      case 3:
+      case 4:
+        number_bullet_current = 0;
+        number_grenades_current = N == 2 ? 5 : 0;
+        number_molotov_current = N == 3 ? 5 : 0;
+        number_tesla_current = N == 4 ? 5 : 0;
+        WeaponBarPointerStep(N - 1);
+        break;
+      case 5:
+        number_bullet_current = Prefs::get(GameStatic::str_number_bullet, 4);
+        number_grenades_current = Prefs::get(GameStatic::str_number_grenades, 2);
+        number_molotov_current = Prefs::get(GameStatic::str_number_molotov, 1);
+        number_tesla_current = Prefs::get(GameStatic::str_number_tesla, 1);
+        set_shown(pn_black, true);
+        set_shown(handMission, true);
+        if (handMission && btn_upgrade) {
+          handMission->set_parent(&btn_upgrade->game_object(), true);
+          handMission->transform().set_position(btn_upgrade->transform().position());
+        }
+        if (btn_upgrade && pn_black) btn_upgrade->game_object().set_parent(pn_black.get(), true);
+        break;
+    }
+  } else if (N >= 1 && N <= 5) {
+    SetStandardCounts();
+  }
+  // 10.
+  isPressButton = false;
+  WriteCounters();
+}
+
+void GameController::WeaponBarPointerStep(int k) {
+  set_shown(pn_black, true);
+  set_shown(handItem, true);
+  GameObject* button = item ? item->child(static_cast<std::size_t>(k)) : nullptr;
+  if (!button || !handItem) return;
+  handItem->set_parent(button, true);
+  Vec3 hp = handItem->transform().position();
+  handItem->transform().set_position({button->transform().position().x, hp.y, 0});
+  if (pn_black) button->set_parent(pn_black.get(), true);
+}
+
+void GameController::SetStandardCounts() {
+  number_bullet_current = Prefs::get(keys::upgrade_level(GameStatic::str_number_bullet), 0) + 4;
+  number_grenades_current = Prefs::get(keys::upgrade_level(GameStatic::str_number_grenades), 0) + 2;
+  number_molotov_current = Prefs::get(keys::upgrade_level(GameStatic::str_number_molotov), 0) + 1;
+  number_tesla_current = Prefs::get(keys::upgrade_level(GameStatic::str_number_tesla), 0) + 1;
+  mode_gameplay = PLAY;
+}
+
+void GameController::WriteCounters() {
+  set_text(txt_number_bullet, std::to_string(number_bullet_current));
+  set_text(txt_number_grenades, std::to_string(number_grenades_current));
+  set_text(txt_number_molotov, std::to_string(number_molotov_current));
+  set_text(txt_number_tesla, std::to_string(number_tesla_current));
+}
+
+int GameController::CountZombies() const {
+  return static_cast<int>(world().find_all_with_tag(tags::Zombie_1).size());
+}
+
+void GameController::on_frame() {
+  // 1.
+  set_text(txt_coin_2, std::to_string(Prefs::get(GameStatic::str_coin, 0)));
+  set_text(txt_coin, std::to_string(Prefs::get(GameStatic::str_coin, 0)));
+  // 2.
+  start_routine(CheckFailed());
+  // 3.
+  if (mode_gameplay == PLAY && !ReadPointer()) return;
+  // 4.
+  WriteCounters();
+}
+
+bool GameController::ReadPointer() {
+  engine::Input& input = engine::Input::of(world());
+  Player* player = Player::instance.get();
+  if (input.held()) {
+    set_shown(crosshair, true);
+    if (ItemManager* im = ItemManager::instance.get()) im->ApplyAimingPose();
+    const int N = LevelController::levelCurrent;
+    if (N == 1) {
+      GameObject* h = world().find_with_tag(tags::Head_Zombie);
+      head = Ref<GameObject>(h);
+      if (h && h->child(0)) h->child(0)->set_active(false);
+      Prefs::set(keys::tutorial(1), 1);
+    } else if (N >= 2 && N <= 4) {
+      set_shown(handMove, false);
+      Prefs::set(keys::tutorial(N), 1);
+    }
+  }
+  if (input.released()) {
+    if (isPressButton) {
+      isPressButton = false;
+      return false;
+    }
+    (void)player;
+    Fire();
+  }
+  return true;
+}
+
+void GameController::Refuse(const char* message) {
+  ZB_SOUND(HetDan);
+  if (txt_outofbullet) {
+    txt_outofbullet->text = message;
+    txt_outofbullet->game_object().set_active(true);
+  }
+  world().emit("message", engine::Json{{"text", message}});
+  start_routine(hideOutofbullet());
+}
+
+void GameController::Fire() {
+  Player* player = Player::instance.get();
+  ItemManager* im = ItemManager::instance.get();
+  if (!player || !im || !crosshair) return;
+  const int mode = ItemManager::mode_cartridge;
+  int* counter = nullptr;
+  const char* message = nullptr;
+  const char* weapon = nullptr;
+  switch (mode) {
+    case BULLET:
+      counter = &number_bullet_current, message = "Out of bullet.", weapon = "BULLET";
+      break;
+    case BOOM:
+      counter = &number_grenades_current, message = "Out of grenades.", weapon = "BOOM";
+      break;
+    case FIRE:
+      counter = &number_molotov_current, message = "Out of molotov.", weapon = "FIRE";
+      break;
+    case TESLA:
+      counter = &number_tesla_current, message = "Out of tesla.", weapon = "TESLA";
+      break;
+    default:
+      return;
+  }
+  if (*counter < 1) {
+    Refuse(message);
+    return;
+  }
+  switch (mode) {
+    case BULLET: ZB_SOUND(Bullet); break;
+    case BOOM: ZB_SOUND(NemBoom); break;
+    case FIRE: ZB_SOUND(NemMolotov); break;
+    case TESLA: ZB_SOUND(Tesla); break;
+  }
+  const bool straight = mode == BULLET || mode == TESLA;
+  // The firing arm is chosen against the head, the pose against the body: the two can differ.
+  GameObject* arm = nullptr;
+  if (straight) {
+    bool right_of_head = player->head && crosshair->transform().position().x > player->head->transform().position().x;
+    arm = (right_of_head ? player->arm_left : player->arm_right).get();
+  }
+  Vec3 at;
+  if (straight) {
+    GameObject* muzzle = arm ? arm->child(0) : nullptr;
+    at = muzzle ? muzzle->transform().position() : transform().position();
+  } else {
+    at = player->arrow ? player->arrow->transform().position() : transform().position();
+  }
+  GameObject& shot = engine::instantiate(im->projectile(mode), at, transform().rotation());
+  if (straight) {
+    if (Bullet* b = shot.get_component<Bullet>()) {
+      Vec3 d = crosshair->transform().position() - (arm ? arm->transform().position() : at);
+      b->_direction = {d.x, d.y};
+    }
+    if (LaserGun* lg = LaserGun::instance.get()) lg->SetLaserRenderersEnabled(false);
+  } else {
+    set_shown(player->arrow, false);
+  }
+  --*counter;
+  if (MissionEntiti* me = MissionEntiti::instance.get()) {
+    switch (mode) {
+      case BULLET: ++me->number_use_bullets; break;
+      case BOOM: ++me->number_use_grenades; break;
+      case FIRE: ++me->number_use_molotov; break;
+      case TESLA: ++me->number_use_tesla; break;
+    }
+  }
+  world().emit("fire", engine::Json{{"weapon", weapon}});
+  WriteCounters();
+}
+
+void GameController::ShowWin() { start_routine(LoadWin()); }
+
+engine::Routine GameController::ShowWin(float t) {
+  co_await engine::wait(t);
+  numberZombieCurrent = CountZombies();
+  world().log().write(std::to_string(numberZombieCurrent));
+}
+
+engine::Routine GameController::CheckFailed() {
+  if (number_bullet_current != 0 || number_grenades_current != 0 || number_molotov_current != 0 ||
+      number_tesla_current != 0)
+    co_return;
+  co_await engine::wait(8);
+  numberZombieCurrent = CountZombies();
+  if (numberZombieCurrent >= 1 && !isEndGame) {
+    set_shown(pn_lose, true);
+    EndGameLevelFailed();
+  }
+}
+
+void GameController::ShowLose() { set_shown(pn_lose, true); }
+
+void GameController::ShowLevelFailed() { start_routine(CheckFailed()); }
+
+engine::Routine GameController::ChangStatus(float t) {
+  co_await engine::wait(t);
+  if (!isEndGame) mode_gameplay = PLAY;
+}
+
+engine::Routine GameController::hideOutofbullet() {
+  co_await engine::wait(1);
+  if (txt_outofbullet) {
+    txt_outofbullet->game_object().set_active(false);
+    txt_outofbullet->transform().set_position({0, 0, 0});
+  }
+}
+
+engine::Routine GameController::SetParentGob(Ref<GameObject> abc) {
+  co_await engine::wait(0.001);
+  if (!abc || !canvas) co_return;
+  abc->set_parent(canvas.get(), true);
+  abc->set_sibling_index(1);
+  Vec3 p = abc->transform().position();
+  abc->transform().set_local_position({p.x, p.y, 0});
+}
+
+engine::Routine GameController::LoadWin() {
+  co_await engine::wait(0.5);
+  if (shown(pn_mission)) co_return;
+  if (!shown(pn_win)) ZB_SOUND(Win);
+  set_shown(pn_win, true);
+  int a = Prefs::get("showRate", 1);
+  if (a >= 1 && level_current == 6 * a + 2 * (a / 2)) {
+    Prefs::set("showRate", a + 1);
+    if (MenuRate* mr = MenuRate::instance.get()) set_shown(mr->panelRate, true);
+  }
+  EndGameLevelComplete();
+  mode_gameplay = PAUSE;
+  int u = Prefs::get(GameStatic::str_level_unlock, 1);
+  AnalyticsManager::logEventLevel(u);
+  if (u == LevelController::levelCurrent) Prefs::set(GameStatic::str_level_unlock, u + 1);
+}
+
+void GameController::SetupTutorial() {}
+
+}  // namespace zorbelin

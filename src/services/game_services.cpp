@@ -1,0 +1,18 @@
+#include "services/game_services.hpp"
+
+#include <string>
+
+#include "platform/services/services.hpp"
+
+namespace zorbelin {
+
+void AdsManager::showBanner() { engine::Services::ads().show_banner(); }
+void AdsManager::hideBanner() { engine::Services::ads().hide_banner(); }
+
+void AnalyticsManager::logEventLevel(int level) {
+  engine::Services::analytics().log_event("Level_" + std::to_string(level));
+}
+void AnalyticsManager::logEventRewardAds() { engine::Services::analytics().log_event("Reward Ads"); }
+void AnalyticsManager::logEventShare() { engine::Services::analytics().log_event("SHARE"); }
+
+}  // namespace zorbelin
