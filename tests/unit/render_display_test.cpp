@@ -2,7 +2,9 @@
 // looks like in the saved PNG, draw order, fills, missing art, resizing.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cmath>
+
 #include <cstdlib>
 
 #include "platform/input/input.hpp"
@@ -333,6 +335,25 @@ TEST(RenderDisplay, ResizedWindowKeepsTenUnitsOfHeight) {
   }
   EXPECT_GT(display->scene().textures().loads(), loads_before)
       << "sprites are rasterised again after a resize";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RenderDisplay, ScreenshotOptionSavesAFrameAndQuits) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no display";
+  render_test::Scratch scratch;
+  auto shot = scratch.file("menu.png");
+  std::string cmd = std::string(ZORBELIN_BIN) + " --screenshot " + shot.string() + " --seconds 0.5 2>&1";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  Picture pic(shot);
+  ASSERT_TRUE(pic.ok());
+  EXPECT_EQ(pic.width(), 1280);
+  EXPECT_EQ(pic.height(), 720);
 }
 
 }  // namespace

@@ -28,7 +28,11 @@ class Effect : public Drawable {
   Color particle_color = Color::white();
 
   float age() const { return age_; }
-  std::size_t live_particles() const { return particles_.size(); }
+  std::vector<Vec2> particle_positions() const {
+    std::vector<Vec2> out;
+    for (const Particle& p : particles_) out.push_back(p.position);
+    return out;
+  }
 
   void on_start() override;
   void on_frame() override;
