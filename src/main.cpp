@@ -1,6 +1,3 @@
-#include "platform/app/app.hpp"
+#include "level/game_hooks.hpp"
 
-int main(int argc, char** argv) {
-  engine::GameHooks hooks;
-  return engine::run_app(argc, argv, hooks);
-}
+int main(int argc, char** argv) { return engine::run_app(argc, argv, zorbelin::game_hooks()); }

@@ -167,6 +167,7 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   prefs.commit();
 
   world.set_scene_builder(build_scene_file);
+  if (hooks.install) hooks.install(world);
   if (options.level && hooks.set_level) hooks.set_level(*options.level);
   std::string scene = options.scene;
   if (scene.empty()) scene = options.level ? hooks.level_scene : hooks.default_scene;

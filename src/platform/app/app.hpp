@@ -22,6 +22,8 @@ struct GameHooks {
   // The level the report names.
   std::function<int()> current_level;
   ReportSections report;
+  // Called once the world exists, before the first scene loads.
+  std::function<void(World&)> install;
 };
 
 // Exit status: 0 done, 2 bad input (command line, data file, script, no display).

@@ -1,0 +1,64 @@
+#include "level/game_hooks.hpp"
+
+#include "level/game_controller.hpp"
+#include "menus/level_controller.hpp"
+#include "missions/mission_entiti.hpp"
+#include "platform/object/world.hpp"
+#include "platform/ui/label.hpp"
+
+namespace zorbelin {
+
+namespace {
+
+bool shown(const engine::Ref<engine::GameObject>& o) { return o && o->active_self(); }
+
+void add_report(engine::World&, engine::Json& r) {
+  GameController* gc = GameController::instance.get();
+  if (!gc) return;
+  r["result"] = shown(gc->pn_win) ? "win" : shown(gc->pn_lose) ? "lose" : "none";
+  r["mode"] = GameController::mode_gameplay == PAUSE ? "PAUSE" : "PLAY";
+  r["counters"] = engine::Json{{"bullet", gc->number_bullet_current},
+                               {"grenade", gc->number_grenades_current},
+                               {"molotov", gc->number_molotov_current},
+                               {"tesla", gc->number_tesla_current}};
+  if (MissionEntiti* m = MissionEntiti::instance.get()) {
+    r["stats"] = engine::Json{{"deaths_headshot", m->deaths_headshot},
+                              {"deaths_acid", m->deaths_acid},
+                              {"deaths_fire", m->deaths_fire},
+                              {"deaths_grenades", m->deaths_grenades},
+                              {"deaths_tesla", m->deaths_tesla},
+                              {"deaths_electricity", m->deaths_electricity},
+                              {"number_use_bullets", m->number_use_bullets},
+                              {"number_use_tesla", m->number_use_tesla},
+                              {"number_use_grenades", m->number_use_grenades},
+                              {"number_use_molotov", m->number_use_molotov},
+                              {"robot_deaths_fire", m->robot_deaths_fire},
+                              {"deaths_gear", m->deaths_gear}};
+  }
+}
+
+void install(engine::World& world) {
+  // Panels ("pn_…") showing and hiding are what a level's story is told by.
+  world.set_activation_observer([&world](engine::GameObject& o, bool active) {
+    if (o.name().rfind("pn_", 0) == 0) world.emit("panel", engine::Json{{"name", o.name()}, {"shown", active}});
+  });
+  engine::set_text_of([](const engine::GameObject& o) -> const std::string* {
+    auto* l = o.get_component<engine::Label>();
+    return l ? &l->text : nullptr;
+  });
+}
+
+}  // namespace
+
+engine::GameHooks game_hooks() {
+  engine::GameHooks hooks;
+  hooks.set_level = [](int level) { LevelController::levelCurrent = level; };
+  hooks.current_level = [] {
+    return GameController::instance ? GameController::level_current : LevelController::levelCurrent;
+  };
+  hooks.report = add_report;
+  hooks.install = install;
+  return hooks;
+}
+
+}  // namespace zorbelin
