@@ -135,7 +135,15 @@ void ColliderShapes::add_polygon(std::span<const Vec2> outline) {
   tidy_outline(p);
   if (p.size() < 3) return;
   float area = signed_area(p);
-  if (std::fabs(area) < kMinArea) return;
+  if (std::fabs(area) < kMinArea) {
+    // No area: either a sliver, or a figure eight whose two loops cancel out.
+    std::vector<Vec2> hull = convex_hull(p);
+    if (hull.size() >= 3 && signed_area(hull) >= kMinArea) {
+      malformed_ = true;
+      add_convex(std::move(hull));
+    }
+    return;
+  }
   if (area < 0) std::reverse(p.begin(), p.end());
   if (convex_ccw(p)) {
     add_convex(std::move(p));
