@@ -1,0 +1,130 @@
+// One rendered frame at 1280 x 720 in a real window (Xvfb without a display): 1,000 sprites from
+// SVG art, 200 line segments and 50 outlined labels, plus the frame's own update. `Batched` keeps
+// each texture's sprites together in draw order, as a scene with per-kind sorting orders does;
+// `Interleaved` alternates textures sprite by sprite, so every sprite is its own draw call.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/object/world.hpp"
+#include "platform/render/camera.hpp"
+#include "platform/render/display.hpp"
+#include "platform/render/line_renderer.hpp"
+#include "platform/render/sprite_renderer.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/label.hpp"
+#include "platform/ui/ui_rect.hpp"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kSprites = 1000, kLines = 50, kSegmentsPerLine = 4, kLabels = 50, kArt = 8;
+
+std::string numbered(const char* prefix, int i) {
+  std::string s = prefix;
+  s.append(std::to_string(i));
+  return s;
+}
+
+struct Spin : Behaviour {
+  float speed = 30;
+  void on_frame() override {
+    transform().set_local_euler({0, 0, transform().local_euler().z + speed * world().clock().delta_time()});
+  }
+};
+
+// A few shapes with gradients and strokes, written once into a folder of the benchmark's own.
+std::filesystem::path write_art() {
+  auto dir = std::filesystem::temp_directory_path() / (numbered("zb-bench-render-", getpid()));
+  std::filesystem::create_directories(dir);
+  for (int i = 0; i < kArt; ++i) {
+    std::ofstream svg(dir / (numbered("part", i) + ".svg"));
+    int hue = 40 * i;
+    svg << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' viewBox='0 0 100 100'>"
+        << "<defs><linearGradient id='g'><stop offset='0' stop-color='hsl(" << hue << ",70%,60%)'/>"
+        << "<stop offset='1' stop-color='hsl(" << hue << ",70%,30%)'/></linearGradient></defs>"
+        << "<rect x='8' y='8' width='84' height='84' rx='" << 6 * i << "' fill='url(#g)' stroke='#222' stroke-width='5'/>"
+        << "<circle cx='50' cy='50' r='18' fill='#fff' opacity='0.5'/></svg>";
+  }
+  return dir;
+}
+
+void build_scene(World& world, const std::filesystem::path& art, bool interleaved) {
+  world.create("Main Camera").add_component<Camera>();
+  for (int i = 0; i < kSprites; ++i) {
+    int kind = i % kArt;
+    GameObject& o = world.create(numbered("sprite", i));
+    o.transform().set_position({-8.5f + 17.0f * ((i * 37) % kSprites) / kSprites, -4.5f + 9.0f * (i % 97) / 97.0f, 0});
+    auto& r = o.add_component<SpriteRenderer>();
+    r.sprite = Sprite((art / (numbered("part", kind) + ".svg")).string());
+    r.size = {0.4f + 0.05f * kind, 0.4f + 0.05f * kind};
+    r.sorting_order = interleaved ? 0 : kind;
+    if (i % 10 == 0) o.add_component<Spin>().speed = 20.0f + i % 40;
+  }
+  for (int i = 0; i < kLines; ++i) {
+    auto& l = world.create(numbered("laser", i)).add_component<LineRenderer>();
+    for (int k = 0; k <= kSegmentsPerLine; ++k)
+      l.positions.push_back({-8 + 0.3f * i + 1.5f * k, std::sin(0.7f * (i + k)) * 4, 0});
+    l.start_width = 0.08f;
+    l.end_width = 0.02f;
+    l.end_color = {1, 0.2f, 0.2f, 0.6f};
+    l.sorting_order = 20;
+  }
+  GameObject& canvas = world.create("Canvas");
+  canvas.add_component<Canvas>();
+  for (int i = 0; i < kLabels; ++i) {
+    GameObject& o = world.create(numbered("txt", i), &canvas);
+    o.transform().set_local_position({-560.0f + 230 * (i % 5), 300.0f - 60 * (i / 5), 0});
+    o.add_component<UiRect>().size = {220, 50};
+    auto& label = o.add_component<Label>();
+    label.text = i % 2 ? numbered("Coins ", 100 * i) : numbered("x", i);
+    label.font_size = 32;
+    label.outline = 2;
+  }
+}
+
+void render_frames(benchmark::State& state, bool interleaved) {
+  std::string why;
+  DisplaySettings settings;
+  settings.vsync = false;
+  settings.resizable = false;
+  auto display = Display::open(settings, why);
+  if (!display) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  auto art = write_art();
+  {
+    World world;
+    build_scene(world, art, interleaved);
+    for (int i = 0; i < 3; ++i) {  // the first frames rasterise the art and the texts
+      display->poll_events(world);
+      world.run_frame(1.0 / 60);
+      display->render(world);
+    }
+    for (auto _ : state) {
+      display->poll_events(world);
+      world.run_frame(1.0 / 60);
+      display->render(world);
+    }
+    state.counters["draw_calls"] = static_cast<double>(display->scene().frame().draw_calls());
+    state.counters["triangles"] = static_cast<double>(display->scene().frame().triangle_count());
+    state.SetLabel(display->renderer_name() + numbered(" ", display->pixel_width()) + "x" +
+                   std::to_string(display->pixel_height()));
+  }
+  std::filesystem::remove_all(art);
+}
+
+void BM_RenderFrameBatched(benchmark::State& state) { render_frames(state, false); }
+void BM_RenderFrameInterleaved(benchmark::State& state) { render_frames(state, true); }
+BENCHMARK(BM_RenderFrameBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrameInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
