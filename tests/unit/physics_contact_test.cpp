@@ -212,6 +212,19 @@ TEST_F(PhysicsContact, HidingAnObjectEndsItsContactsAndShowingItBeginsThemAgain)
   EXPECT_EQ(count("Floor begin Ball"), 2);
 }
 
+TEST_F(PhysicsContact, ABodyAddedAboveAnotherBodyLeavesTheInnerContactsAlone) {
+  box("Floor", {0, 0}, {10, 1});
+  GameObject& holder = world.create("Holder");
+  GameObject& b = ball("Ball", {0, 1}, 0.2f);
+  b.set_parent(&holder, true);
+  step(60);
+  ASSERT_EQ(count("Ball begin Floor"), 1);
+  holder.add_component<Rigidbody2D>().set_body_type(BodyType::Kinematic);
+  step(10);
+  EXPECT_EQ(count("Ball end Floor"), 0);
+  EXPECT_EQ(b.get_component<CircleCollider2D>()->attached_rigidbody(), b.get_component<Rigidbody2D>());
+}
+
 TEST_F(PhysicsContact, ANewBodyMadeInAHookCollidesFromTheNextStep) {
   box("Floor", {0, 0}, {10, 1});
   GameObject& crate = ball("Crate", {0, 2}, 0.3f);

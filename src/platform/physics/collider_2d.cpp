@@ -82,7 +82,7 @@ void Collider2D::fixture_lost(b2Fixture* fixture) {
   for (auto& f : fixtures_)
     if (f.get() == fixture) (void)f.release();
   std::erase_if(fixtures_, [](const FixtureHandle& f) { return !f; });
-  needs_attach_ = true;
+  needs_reshape_ = true;
 }
 
 // --- settings
@@ -160,7 +160,9 @@ void Collider2D::sync() {
   Rigidbody2D* want = nearest_body();
   if (want && !want->body_) return;  // its body is not made yet: wait for it
 
-  bool reattach = needs_attach_ || want != body_;
+  // A new body above may not be the nearest one: only a change of body re-makes the fixtures.
+  bool attached = body_ || static_body_;
+  bool reattach = !attached || want != body_;
   if (reattach) detach();
 
   // The space the pieces are built in: the body's, or for a static collider its own object's.
