@@ -1,0 +1,83 @@
+#include "zombies/death_steps.hpp"
+
+#include "core/vocabulary.hpp"
+#include "level/game_controller.hpp"
+#include "objects/coin.hpp"
+#include "platform/physics/box_collider_2d.hpp"
+#include "platform/physics/hinge_joint_2d.hpp"
+#include "platform/physics/rigidbody_2d.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/label.hpp"
+#include "zombies/zombie_manager.hpp"
+
+namespace zorbelin::death {
+
+using engine::GameObject;
+
+void CoinLabel(int amount, engine::Vec3 at, const std::string& cause) {
+  engine::World& w = engine::world();
+  w.emit("kill", engine::Json{{"cause", cause}, {"reward", amount}});
+  GameController* gc = GameController::instance.get();
+  if (!gc || !gc->prf_coin) return;
+  engine::Vec3 p = at + engine::Vec3{0, 1, 0};
+  GameObject& label = engine::instantiate(gc->prf_coin, p, engine::Quat{});
+  if (gc->canvas) label.set_parent(gc->canvas.get(), true);
+  label.set_sibling_index(5);
+  if (Coin* coin = label.get_component<Coin>(); coin && coin->txt_coin) coin->txt_coin->text = std::to_string(amount);
+}
+
+void HideHealthBar(ZombieManager& zm) {
+  if (!zm.img_blood) return;
+  GameObject* parent = zm.img_blood->game_object().parent();
+  if (GameObject* holder = parent ? parent->parent() : nullptr) holder->set_active(false);
+}
+
+void ReleaseWeaponShieldRule(ZombieManager& zm, GameObject* new_parent) {
+  GameObject* gun = zm.gob_Gun.get();
+  if (!gun) return;
+  GameObject* second = zm.game_object().child(1);
+  if (second && names::has_prefix(second->name(), names::ShieldPrefix)) {
+    zm.rid_gun = engine::Ref<engine::Rigidbody2D>(gun->add_component<engine::Rigidbody2D>());
+    if (auto* box = gun->get_component<engine::BoxCollider2D>()) box->set_trigger(true);
+  } else if (zm.rid_gun) {
+    zm.rid_gun->set_body_type(engine::BodyType::Dynamic);
+  }
+  gun->set_parent(new_parent, true);
+}
+
+void ReleaseWeaponNameRule(ZombieManager& zm) {
+  GameObject* gun = zm.gob_Gun.get();
+  if (!gun) return;
+  if (gun->name() != names::Gun) {
+    auto* body = gun->get_component<engine::Rigidbody2D>();
+    if (!body) body = &gun->add_component<engine::Rigidbody2D>();
+    zm.rid_gun = engine::Ref<engine::Rigidbody2D>(body);
+    if (auto* box = gun->get_component<engine::BoxCollider2D>()) box->set_enabled(false);
+  } else if (zm.rid_gun) {
+    zm.rid_gun->set_body_type(engine::BodyType::Dynamic);
+  }
+}
+
+void Collapse(ZombieManager& zm, const std::function<engine::Vec2(engine::Vec2)>& v) {
+  GameObject& z = zm.game_object();
+  for (std::size_t i = 0; i < z.child_count(); ++i) {
+    GameObject* c = z.child(i);
+    auto* body = c->get_component<engine::Rigidbody2D>();
+    if (!body) {
+      body = &c->add_component<engine::Rigidbody2D>();
+    } else {
+      body->set_constraints(engine::RigidbodyConstraints::None);
+      if (names::has_prefix(c->name(), names::LegPrefix))
+        if (auto* hinge = c->get_component<engine::HingeJoint2D>()) hinge->set_enabled(false);
+    }
+    body->set_velocity(v(c->transform().position().xy()));
+  }
+}
+
+void ExcludeFromRaycasts(ZombieManager& zm) {
+  if (zm.gob_Gun) zm.gob_Gun->set_layer(layers::IgnoreRaycast);
+  GameObject& z = zm.game_object();
+  for (std::size_t i = 0; i < z.child_count(); ++i) z.child(i)->set_layer(layers::IgnoreRaycast);
+}
+
+}  // namespace zorbelin::death
