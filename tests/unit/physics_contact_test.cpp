@@ -225,6 +225,17 @@ TEST_F(PhysicsContact, ABodyAddedAboveAnotherBodyLeavesTheInnerContactsAlone) {
   EXPECT_EQ(b.get_component<CircleCollider2D>()->attached_rigidbody(), b.get_component<Rigidbody2D>());
 }
 
+TEST_F(PhysicsContact, ATriggerAppearingBesideARestingBodyReportsIt) {
+  box("Floor", {0, 0}, {10, 1});
+  GameObject& crate = box("TNT", {0, 1}, {1, 1}, BodyType::Dynamic);
+  step(150);
+  ASSERT_FALSE(crate.get_component<Rigidbody2D>()->is_awake());
+  box("Blast", {0.8f, 1}, {1, 1}, std::nullopt, true);  // no body of its own: static
+  step(2);
+  EXPECT_EQ(count("TNT trigger-begin Blast"), 1);
+  EXPECT_EQ(count("Blast trigger-begin TNT"), 1);
+}
+
 TEST_F(PhysicsContact, ANewBodyMadeInAHookCollidesFromTheNextStep) {
   box("Floor", {0, 0}, {10, 1});
   GameObject& crate = ball("Crate", {0, 2}, 0.3f);

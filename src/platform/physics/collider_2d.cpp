@@ -198,8 +198,10 @@ void Collider2D::sync() {
   } else if (!want) {
     b2Body& b = *static_body_;
     float angle = std::atan2(frame.c, frame.a);
-    if (b.GetPosition().x != frame.t.x || b.GetPosition().y != frame.t.y || b.GetAngle() != angle)
+    if (b.GetPosition().x != frame.t.x || b.GetPosition().y != frame.t.y || b.GetAngle() != angle) {
       b.SetTransform(to_box2d(frame.t), angle);
+      wake_neighbours();
+    }
   }
   bool rebuild = reattach || needs_reshape_ || !shapes.nearly_equal(shapes_);
   shapes_ = std::move(shapes);
@@ -246,6 +248,33 @@ void Collider2D::create_fixtures() {
     fixtures_.emplace_back(b->CreateFixture(&def));
   }
   if (body_) body_->mass_dirty_ = true;
+  wake_neighbours();
+}
+
+void Collider2D::wake_neighbours() {
+  // Box2D only updates contacts that have an awake body, and a new trigger wakes nobody: without this a
+  // trigger appearing beside a resting body (a blast beside a crate) would never report it.
+  if (fixtures_.empty()) return;
+  b2Body* own = fixtures_.front()->GetBody();
+  b2AABB box;
+  bool first = true;
+  for (const auto& f : fixtures_) {
+    b2AABB piece;
+    f->GetShape()->ComputeAABB(&piece, own->GetTransform(), 0);
+    if (first)
+      box = piece;
+    else
+      box.Combine(piece);
+    first = false;
+  }
+  struct Waker final : b2QueryCallback {
+    bool ReportFixture(b2Fixture* f) override {
+      if (f->GetBody()->GetType() == b2_dynamicBody) f->GetBody()->SetAwake(true);
+      return true;
+    }
+  } waker;
+  physics_->b2world_->QueryAABB(&waker, box);
+  if (own->GetType() == b2_dynamicBody) own->SetAwake(true);
 }
 
 void Collider2D::rebuild_fixtures_now() {

@@ -69,6 +69,7 @@ class Collider2D : public Behaviour {
   void release_fixtures();
   void create_fixtures();
   void rebuild_fixtures_now();
+  void wake_neighbours();
   void fixture_lost(b2Fixture* fixture);
   Rigidbody2D* nearest_body() const;
 
