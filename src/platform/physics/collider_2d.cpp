@@ -19,11 +19,6 @@ float non_negative(float v) {
   return std::isfinite(v) && v > 0 ? v : 0;
 }
 
-// The frame that a body (or a static collider's own body) gives its fixtures: position and angle only.
-Affine2D body_frame(const b2Body& b) {
-  return Affine2D::rigid({b.GetPosition().x, b.GetPosition().y}, b.GetAngle());
-}
-
 }  // namespace
 
 Collider2D::Collider2D() = default;
@@ -166,15 +161,14 @@ void Collider2D::sync() {
   if (reattach) detach();
 
   // The space the pieces are built in: the body's, or for a static collider its own object's.
-  Affine2D frame;
+  Pose2D at;
   if (want) {
-    frame = body_frame(*want->body_);
+    at = {{want->body_->GetPosition().x, want->body_->GetPosition().y}, want->body_->GetAngle()};
   } else {
-    Pose2D pose = pose_of(Affine2D::project(transform().world()));
-    if (!std::isfinite(pose.position.x) || !std::isfinite(pose.position.y) || !std::isfinite(pose.angle))
-      pose = {};
-    frame = Affine2D::rigid(pose.position, pose.angle);
+    at = pose_of(Affine2D::project(transform().world()));
+    if (!std::isfinite(at.position.x) || !std::isfinite(at.position.y) || !std::isfinite(at.angle)) at = {};
   }
+  Affine2D frame = Affine2D::rigid(at.position, at.angle);
   Affine2D to_body = frame.inverse_rigid() * Affine2D::project(transform().world());
   Vec3 s = transform().lossy_scale();
   ColliderShapes shapes;
@@ -191,15 +185,15 @@ void Collider2D::sync() {
     } else {
       b2BodyDef def;
       def.type = b2_staticBody;
-      def.position = to_box2d(frame.t);
-      def.angle = std::atan2(frame.c, frame.a);
+      def.position = to_box2d(at.position);
+      def.angle = at.angle;
       static_body_.reset(physics_->b2world_->CreateBody(&def));
     }
   } else if (!want) {
     b2Body& b = *static_body_;
-    float angle = std::atan2(frame.c, frame.a);
-    if (b.GetPosition().x != frame.t.x || b.GetPosition().y != frame.t.y || b.GetAngle() != angle) {
-      b.SetTransform(to_box2d(frame.t), angle);
+    if (b.GetPosition().x != at.position.x || b.GetPosition().y != at.position.y ||
+        b.GetAngle() != at.angle) {
+      b.SetTransform(to_box2d(at.position), at.angle);
       wake_neighbours();
     }
   }
@@ -222,6 +216,7 @@ void Collider2D::create_fixtures() {
   def.restitution = non_negative(bounciness_);
   def.density = non_negative(density_);
   def.isSensor = is_trigger_;
+  def.filter.groupIndex = static_cast<int16>(collision_group_);
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   for (const ColliderShape& s : shapes_.shapes()) {
     b2CircleShape circle;

@@ -80,6 +80,8 @@ class Collider2D : public Behaviour {
   float bounciness_ = 0;
   float density_ = 1;
   bool enabled_in_data_ = true;
+  // Colliders that share a negative group never touch each other (the parts of one rag-doll).
+  int collision_group_ = 0;
 
   // State.
   PhysicsWorld* physics_ = nullptr;

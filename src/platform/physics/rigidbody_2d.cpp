@@ -89,8 +89,14 @@ Rigidbody2D::~Rigidbody2D() {
 
 bool Rigidbody2D::valid(Vec2 v, const char* what) {
   if (finite(v)) return true;
-  PhysicsWorld::warn(*this, std::string(what) + " is not a finite number; ignored");
+  warn_once(std::string(what) + " is not a finite number; ignored");
   return false;
+}
+
+void Rigidbody2D::warn_once(const std::string& what) {
+  // A script that feeds a bad value does so every frame: one line is enough.
+  if (!warned_) PhysicsWorld::warn(*this, what);
+  warned_ = true;
 }
 
 // --- lifecycle
@@ -111,8 +117,11 @@ void Rigidbody2D::on_created() {
   }
   def.position = to_box2d(pose.position);
   def.angle = pose.angle;
-  def.linearVelocity = to_box2d(initial_velocity_);
-  def.angularVelocity = initial_angular_velocity_ * kDegToRad;
+  // Box2D would let a static body with a velocity push what touches it.
+  if (body_type_ != BodyType::Static) {
+    def.linearVelocity = to_box2d(initial_velocity_);
+    def.angularVelocity = initial_angular_velocity_ * kDegToRad;
+  }
   def.linearDamping = non_negative(linear_drag_);
   def.angularDamping = non_negative(angular_drag_);
   def.gravityScale = std::isfinite(gravity_scale_) ? gravity_scale_ : 1;
@@ -127,6 +136,8 @@ void Rigidbody2D::on_created() {
   synced_angle_ = def.angle;
   mass_dirty_ = true;
   rebuild_constraint_joint();
+
+  if (pending_force_ != Vec2{} || pending_torque_ != 0 || !pending_point_forces_.empty()) queue_forces();
 
   // Colliders below that belonged to a parent body, or were static, belong here now.
   std::vector<Collider2D*> below;
@@ -181,7 +192,7 @@ float Rigidbody2D::angular_velocity() const {
 
 void Rigidbody2D::set_angular_velocity(float degrees_per_second) {
   if (!std::isfinite(degrees_per_second)) {
-    PhysicsWorld::warn(*this, "angular velocity is not a finite number; ignored");
+    warn_once("angular velocity is not a finite number; ignored");
     return;
   }
   if (body_)
@@ -204,7 +215,7 @@ float Rigidbody2D::mass() const {
 
 void Rigidbody2D::set_mass(float mass) {
   if (!std::isfinite(mass) || mass <= 0) {
-    PhysicsWorld::warn(*this, "mass " + std::to_string(mass) + " is not positive; ignored");
+    warn_once("mass " + std::to_string(mass) + " is not positive; ignored");
     return;
   }
   mass_ = mass;
@@ -218,7 +229,7 @@ void Rigidbody2D::set_use_auto_mass(bool on) {
 
 void Rigidbody2D::set_gravity_scale(float scale) {
   if (!std::isfinite(scale)) {
-    PhysicsWorld::warn(*this, "gravity scale is not a finite number; ignored");
+    warn_once("gravity scale is not a finite number; ignored");
     return;
   }
   gravity_scale_ = scale;
@@ -277,7 +288,7 @@ void Rigidbody2D::add_force_at(Vec2 force, Vec2 world_point) {
 
 void Rigidbody2D::add_torque(float torque) {
   if (!std::isfinite(torque)) {
-    PhysicsWorld::warn(*this, "torque is not a finite number; ignored");
+    warn_once("torque is not a finite number; ignored");
     return;
   }
   pending_torque_ += torque;
@@ -392,9 +403,7 @@ void Rigidbody2D::sync_pose() {
   synced_version_ = v;
   Pose2D pose = pose_of(Affine2D::project(transform().world()));
   if (!finite(pose.position) || !std::isfinite(pose.angle)) {
-    if (!warned_)
-      PhysicsWorld::warn(*this, "the object was moved to a position that is not finite; the body stays");
-    warned_ = true;
+    warn_once("the object was moved to a position that is not finite; the body stays");
     return;
   }
   b2Vec2 at = body_->GetPosition();

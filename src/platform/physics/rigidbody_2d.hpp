@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/math/vec.hpp"
@@ -122,6 +123,7 @@ class Rigidbody2D : public Behaviour {
   void apply_pending_forces();
   void queue_forces();
   bool valid(Vec2 v, const char* what);
+  void warn_once(const std::string& what);
 
   // Data.
   BodyType body_type_ = BodyType::Dynamic;
