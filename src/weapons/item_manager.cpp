@@ -173,6 +173,10 @@ void ItemManager::ApplyAimingPose() {
   if (p->head) p->head->transform().set_rotation(Quat::from_euler({0, right_side ? 0.0f : 180.0f, 0}));
   if (p->spr_arm_left) p->spr_arm_left->sorting_order = right_side ? 7 : 5;
   if (p->spr_arm_right) p->spr_arm_right->sorting_order = right_side ? 5 : 7;
+  // The arm art holds its gun upright when it points left; turned round to the right it is mirrored
+  // so that the gun does not hang upside down.
+  if (p->spr_arm_left) p->spr_arm_left->flip_y = right_side;
+  if (p->spr_arm_right) p->spr_arm_right->flip_y = right_side;
   if (p->spr_item) {
     p->spr_item->flip_y = !right_side;
     p->spr_item->transform().set_local_position(right_side ? Vec3{-330, -12, 0} : Vec3{-327, 10, 0});

@@ -152,6 +152,8 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
 
   // Headless runs touch neither the audio device nor the display.
   if (options.headless) Audio::set_enabled(false);
+  // A screenshot is a picture: nothing to hear.
+  if (!options.screenshot.empty()) Audio::set_enabled(false);
 
   World world;
   World::set_current(&world);

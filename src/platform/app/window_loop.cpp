@@ -1,8 +1,10 @@
 #include <SDL.h>
 
 #include <iostream>
+#include <memory>
 
 #include "platform/app/app.hpp"
+#include "platform/app/script.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/data_error.hpp"
 #include "platform/object/world.hpp"
@@ -24,6 +26,13 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
   }
   // A screenshot runs on exact 1/60 s frames like a headless run, so the same scene gives the same picture.
   const bool screenshot = !options.screenshot.empty();
+  std::unique_ptr<ScriptPlayer> player;
+  try {
+    if (!options.script.empty()) player = std::make_unique<ScriptPlayer>(Script::load(options.script));
+  } catch (const ScriptError& e) {
+    std::cerr << "zorbelin: " << e.what() << '\n';
+    return 2;
+  }
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
   long long frames = 0;
@@ -33,7 +42,13 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
     double dt = screenshot ? kTargetFrame : std::min(Clock::kMaxFrame, (now - last) / frequency);
     last = now;
     try {
+      // A script plays on the frame count, as headless, so that a scripted screenshot is repeatable.
+      if (player && !player->feed(world, static_cast<double>(frames) * kTargetFrame)) break;
       world.run_frame(dt);
+    } catch (const ScriptError& e) {
+      std::cerr << "zorbelin: " << e.what() << '\n';
+      status = 2;
+      break;
     } catch (const DataError& e) {
       // A level or scene that does not load sends the player back to the menu.
       std::cerr << "zorbelin: " << e.what() << '\n';

@@ -118,7 +118,8 @@ class World {
   using ActivationObserver = std::function<void(GameObject&, bool active)>;
   void set_activation_observer(ActivationObserver fn) { activation_observer_ = std::move(fn); }
   void notify_set_active(GameObject& o) {
-    if (activation_observer_) activation_observer_(o, o.active_self());
+    // Objects built hidden are not news; only changes after the build are.
+    if (activation_observer_ && build_depth_ == 0) activation_observer_(o, o.active_self());
   }
 
   // --- log and events
