@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/data/resources.hpp"
 
@@ -44,7 +46,15 @@ AudioClipRef Audio::clip(std::string_view name) {
     report_once("clip:" + n, "audio: '" + n + "' is not a sound file name; playing silently");
     return std::make_shared<const AudioClip>(n, std::filesystem::path(), false);
   }
-  AudioClipRef c = AudioDevice::get().clip(Resources::get().root() / "sounds" / n, n);
+  std::filesystem::path file = Resources::get().root() / "sounds" / n;
+#ifdef ZB_GENERATED_SOUNDS_DIR
+  // Sounds the build synthesised; one of the same name in data/sounds/ replaces it.
+  std::error_code ec;
+  if (auto generated = std::filesystem::path(ZB_GENERATED_SOUNDS_DIR) / n;
+      !std::filesystem::is_regular_file(file, ec) && std::filesystem::is_regular_file(generated, ec))
+    file = generated;
+#endif
+  AudioClipRef c = AudioDevice::get().clip(file, n);
   if (!c->found()) report_once("clip:" + n, "audio: missing sound " + c->shown() + "; playing silently");
   return c;
 }

@@ -40,7 +40,8 @@ class Audio : public System {
   // Closes the device (it opens again on the next sound); the application calls it before SDL_Quit.
   static void close_device();
 
-  // "gunshot.wav" -> data/sounds/gunshot.wav. A missing file is logged once and plays silently.
+  // "gunshot.wav" -> data/sounds/gunshot.wav, else the build's generated/sounds/gunshot.wav. A missing
+  // file is logged once and plays silently.
   AudioClipRef clip(std::string_view name);
   // Decodes now rather than on the first play (this opens the device).
   void preload(const AudioClipRef& clip);
