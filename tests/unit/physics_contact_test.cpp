@@ -265,4 +265,36 @@ TEST_F(PhysicsContact, ContactPointAndNormalOfABallHittingAWallSideways) {
   EXPECT_NEAR(c.normal.y, 0, 1e-5);
 }
 
+struct GroupCase {
+  const char* name;
+  int a, b;
+  bool touch;
+};
+
+class PhysicsCollisionGroup : public PhysicsContact, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(PhysicsCollisionGroup, ASharedNegativeGroupKeepsCollidersApart) {
+  const GroupCase& gc = GetParam();
+  GameObject& shelf = box("Shelf", {0, 0}, {4, 0.5f}, BodyType::Static);
+  GameObject& sensor = box("Sensor", {3, 0}, {1, 1}, std::nullopt, true);
+  GameObject& b = ball("Ball", {0, 1}, 0.2f);
+  shelf.get_component<Collider2D>()->set_collision_group(gc.a);
+  sensor.get_component<Collider2D>()->set_collision_group(gc.a);
+  b.get_component<Collider2D>()->set_collision_group(gc.b);
+  step(40);
+  EXPECT_EQ(count("Ball begin Shelf"), gc.touch ? 1 : 0);
+  EXPECT_EQ(b.transform().position().y > 0, gc.touch);
+  // The same holds for triggers.
+  b.transform().set_position({3, 0, 0});
+  step();
+  EXPECT_EQ(count("Ball trigger-begin Sensor"), gc.touch ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, PhysicsCollisionGroup,
+                         ::testing::Values(GroupCase{"SameNegative", -1, -1, false},
+                                           GroupCase{"DifferentNegative", -1, -2, true},
+                                           GroupCase{"SamePositive", 3, 3, true},
+                                           GroupCase{"None", 0, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

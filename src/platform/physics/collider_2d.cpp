@@ -3,6 +3,8 @@
 #include <box2d/box2d.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
@@ -106,6 +108,26 @@ void Collider2D::set_bounciness(float bounciness) {
   for (auto& f : fixtures_) f->SetRestitution(bounciness_);
   if (b2Body* b = fixtures_.empty() ? nullptr : fixtures_.front()->GetBody())
     for (b2ContactEdge* e = b->GetContactList(); e; e = e->next) e->contact->ResetRestitution();
+}
+
+void Collider2D::set_collision_group(int group) {
+  collision_group_ = group;
+  for (auto& f : fixtures_) {
+    b2Filter filter = f->GetFilterData();
+    filter.groupIndex = group_index();
+    f->SetFilterData(filter);
+  }
+}
+
+int16_t Collider2D::group_index() {
+  if (collision_group_ < INT16_MIN || collision_group_ > INT16_MAX) {
+    if (!warned_)
+      PhysicsWorld::warn(*this, "collision group " + std::to_string(collision_group_) +
+                                    " is out of range (-32768 to 32767); using no group");
+    warned_ = true;
+    collision_group_ = 0;
+  }
+  return static_cast<int16_t>(collision_group_);
 }
 
 void Collider2D::set_density(float density) {
@@ -216,7 +238,7 @@ void Collider2D::create_fixtures() {
   def.restitution = non_negative(bounciness_);
   def.density = non_negative(density_);
   def.isSensor = is_trigger_;
-  def.filter.groupIndex = static_cast<int16>(collision_group_);
+  def.filter.groupIndex = group_index();
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   for (const ColliderShape& s : shapes_.shapes()) {
     b2CircleShape circle;

@@ -39,6 +39,10 @@ class Collider2D : public Behaviour {
   // Mass per unit area; decides the body's mass only with auto mass.
   float density() const { return density_; }
   void set_density(float density);
+  // Colliders that share a negative group never touch each other (the parts of a rag-doll); sharing a
+  // positive group they always do; 0 is no group. -32768 to 32767.
+  int collision_group() const { return collision_group_; }
+  void set_collision_group(int group);
 
   // The body this collider belongs to; null when it is static.
   Rigidbody2D* attached_rigidbody() const;
@@ -70,6 +74,7 @@ class Collider2D : public Behaviour {
   void create_fixtures();
   void rebuild_fixtures_now();
   void wake_neighbours();
+  int16_t group_index();
   void fixture_lost(b2Fixture* fixture);
   Rigidbody2D* nearest_body() const;
 
@@ -79,9 +84,8 @@ class Collider2D : public Behaviour {
   float friction_ = 0.4f;
   float bounciness_ = 0;
   float density_ = 1;
-  bool enabled_in_data_ = true;
-  // Colliders that share a negative group never touch each other (the parts of one rag-doll).
   int collision_group_ = 0;
+  bool enabled_in_data_ = true;
 
   // State.
   PhysicsWorld* physics_ = nullptr;

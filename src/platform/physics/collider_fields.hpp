@@ -14,8 +14,8 @@ struct ColliderFields {
     f.field("friction", static_cast<float T::*>(&Collider2D::friction_));
     f.field("bounciness", static_cast<float T::*>(&Collider2D::bounciness_));
     f.field("density", static_cast<float T::*>(&Collider2D::density_));
-    f.field("enabled", static_cast<bool T::*>(&Collider2D::enabled_in_data_));
     f.field("collisionGroup", static_cast<int T::*>(&Collider2D::collision_group_));
+    f.field("enabled", static_cast<bool T::*>(&Collider2D::enabled_in_data_));
   }
 };
 
