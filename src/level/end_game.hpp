@@ -1,17 +1,35 @@
-// The end screens: the win panel's stars and coins, the lose panel's animation. Their animation and
-// payments come with the end-screen work; the level controller calls these two operations.
+// The end screens: the win panel's stars fly to their slots and the panel's pieces grow in, then the
+// win reward is paid; the lose panel's pieces grow in.
 #pragma once
 
+#include <vector>
+
 #include "platform/object/behaviour.hpp"
+
+namespace engine {
+class Label;
+}
 
 namespace zorbelin {
 
 class EndGame : public engine::Behaviour {
  public:
   static inline engine::Ref<EndGame> instance;
+
+  std::vector<engine::Ref<engine::GameObject>> star_on;
+  std::vector<engine::Ref<engine::GameObject>> star_off;
+  std::vector<engine::Ref<engine::GameObject>> showObjectWin;
+  std::vector<engine::Ref<engine::GameObject>> showObjectLose;
+  engine::Ref<engine::Label> txt_reward_win;
+
   void on_created() override;
   void LevelComplete();
   void LevelFailed();
+  engine::Routine LoadLevelComplete();
+  engine::Routine LoadLevelFailed();
+
+  // 1 + the missions of the level being played that are done.
+  static int StarCount();
 };
 
 // Calls through the scene's EndGame, if it has one.

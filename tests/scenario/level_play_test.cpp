@@ -20,6 +20,7 @@ using engine::Vec2;
 
 namespace {
 
+
 using LevelStart = testing_support::LevelFixture;
 
 TEST_F(LevelStart, FreshStoreLevelOneDerivesUpgradeValuesAndCreatesTheTutorialKey) {
@@ -80,7 +81,7 @@ TEST_F(LevelStart, FirstVisitOfLevelThreeLiftsTheMolotovButtonOntoTheOverlayWith
 using Firing = testing_support::LevelFixture;
 
 TEST_F(Firing, ReleaseRightAfterAWeaponButtonClickFiresNothing) {
-  start_level(6);
+  start_room();
   engine::GameObject* grenade = find("/Canvas/item/grenade");
   auto p = engine::screen_point_of(*grenade);
   ASSERT_TRUE(p);
@@ -98,7 +99,7 @@ TEST_F(Firing, ReleaseRightAfterAWeaponButtonClickFiresNothing) {
 }
 
 TEST_F(Firing, EmptyCounterShowsItsMessageForOneSecond) {
-  start_level(6);
+  start_room();
   gc().number_bullet_current = 0;
   shoot({2, 0});
   EXPECT_EQ(count_events("fire"), 0);
@@ -114,7 +115,7 @@ TEST_F(Firing, EmptyCounterShowsItsMessageForOneSecond) {
 }
 
 TEST_F(Firing, LastUnitSpentWithATargetStandingLosesEightSecondsLater) {
-  start_level(6);
+  start_room();
   gc().number_bullet_current = 1;
   gc().number_grenades_current = gc().number_molotov_current = gc().number_tesla_current = 0;
   shoot({6, 8});  // straight up: hits nothing that matters
@@ -147,7 +148,7 @@ struct RicochetBox : testing_support::LevelFixture {
 };
 
 TEST_F(RicochetBox, FourRicochetsThenAPuffAtTheFifthWallContact) {
-  start_level(6);
+  start_room();
   int sounds_before = count_events("sound", "name", "BulletWall");
   engine::Ref<engine::GameObject> bullet(fire_in_box(BULLET, {1, 0.37f}));
   int ricochets = 0;
@@ -160,7 +161,7 @@ TEST_F(RicochetBox, FourRicochetsThenAPuffAtTheFifthWallContact) {
 }
 
 TEST_F(RicochetBox, TeslaFliesAndRicochetsAtOnePointOneTimesBulletSpeed) {
-  start_level(6);
+  start_room();
   engine::Ref<engine::GameObject> tesla(fire_in_box(TESLA, {1, 0.2f}));
   auto* body = tesla->get_component<engine::Rigidbody2D>();
   EXPECT_NEAR(body->velocity().length(), GameStatic::speed * 1.1f, 1e-3);
@@ -175,7 +176,7 @@ using AimGuide = testing_support::LevelFixture;
 TEST_F(AimGuide, LaserWithTracerTwoHasThreeReflectedSegments) {
   prefs->set_int("Tracer", 2);
   prefs->set_int("Length", 5);
-  start_level(6);
+  start_room();
   down({-4, 2});  // crosshair at (-4, 4): up to the roof, down to the pillar, off it
   frames(2);
   auto& pts = *LaserGun::instance->lst_point_bullet;
@@ -188,7 +189,7 @@ TEST_F(AimGuide, LaserWithTracerTwoHasThreeReflectedSegments) {
 TEST_F(AimGuide, LaserEndsAtWaterWhateverReflectionsRemain) {
   prefs->set_int("Tracer", 5);
   prefs->set_int("Length", 5);
-  start_level(6);
+  start_room();
   auto& drop = world->create("drop");
   drop.set_tag("Water");
   drop.transform().set_position({-5.5f, -0.25f, 0});
@@ -202,7 +203,7 @@ TEST_F(AimGuide, LaserEndsAtWaterWhateverReflectionsRemain) {
 }
 
 TEST_F(AimGuide, MolotovArcIsFlatterWithOnePointFiveSixTimesTheRange) {
-  start_level(6);
+  start_room();
   auto aim = [&](int weapon) {
     ItemManager::instance->SelectItem(weapon);
     up();  // the button's release

@@ -22,20 +22,43 @@
 
 namespace testing_support {
 
+// The shooter on a ledge in a room: a roof above, a pillar ahead, the floor below.
+inline constexpr const char* kRoom = R"({ "name": "Level 99", "children": [
+  { "template": "level/kill_zone" },
+  { "template": "shooter/shooter", "position": [-6.5, -3.2] },
+  { "template": "level/wall", "name": "floor", "position": [0, -4.6], "scale": [18, 0.6] },
+  { "template": "level/wall", "name": "roof", "position": [0, 4.7], "scale": [18, 0.6] },
+  { "template": "level/wall", "name": "pillar", "position": [-1.5, -1.3], "scale": [0.6, 6] },
+  { "template": "level/target", "position": [2.0, -3.4] } ] })";
+
 class LevelFixture : public ::testing::Test {
  protected:
   TempDir dir;
   std::unique_ptr<engine::PrefStore> prefs;
   std::unique_ptr<engine::World> world;
+  int stores_ = 0;
 
   void SetUp() override {
     engine::Audio::set_enabled(false);
     engine::Resources::get().set_root(ZB_DATA_DIR);
-    prefs = std::make_unique<engine::PrefStore>(dir.path() / "prefs.db");
+    // A fresh store each time, also when a test restarts the fixture between cases.
+    prefs = std::make_unique<engine::PrefStore>(dir.path() / ("prefs" + std::to_string(++stores_) + ".db"));
   }
   void TearDown() override {
     world.reset();
     prefs.reset();
+    engine::Resources::get().set_root(ZB_DATA_DIR);
+  }
+
+  // Plays a level of the test's own, "Level 99", beside the game's real scenes, templates and art.
+  void use_test_level(const std::string& json) {
+    namespace fs = std::filesystem;
+    fs::path root = dir.path() / "data";
+    fs::create_directories(root / "levels");
+    for (const char* sub : {"scenes", "templates", "art", "sounds", "fonts"})
+      if (!fs::exists(root / sub)) fs::create_directory_symlink(fs::path(ZB_DATA_DIR) / sub, root / sub);
+    dir.write("data/levels/Level 99.json", json);
+    engine::Resources::get().set_root(root);
   }
 
   // Starts the level scene on level `n` (the store may be prepared before).
@@ -52,6 +75,11 @@ class LevelFixture : public ::testing::Test {
     });
     world->load_scene_now("Game");
     frames(1);
+  }
+  // The room above as level 99.
+  void start_room() {
+    use_test_level(kRoom);
+    start_level(99);
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) world->run_frame(1.0 / 60);

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -49,6 +53,10 @@ inline std::unique_ptr<engine::Display> open_display(int w, int h, std::string& 
   s.width = w;
   s.height = h;
   s.vsync = false;
+#if defined(__SANITIZE_ADDRESS__)
+  // SDL's D-Bus connection and Mesa's GLX set-up keep allocations for the life of the process.
+  __lsan::ScopedDisabler system_libraries;
+#endif
   return engine::Display::open(s, why);
 }
 

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "audio/music_manager.hpp"
+#include "core/game_static.hpp"
+#include "level/bullet.hpp"
+#include "level/game_controller.hpp"
+#include "missions/mission_entiti.hpp"
+#include "platform/data/resources.hpp"
+#include "platform/physics/box_collider_2d.hpp"
+#include "platform/physics/rigidbody_2d.hpp"
+#include "platform/ui/image.hpp"
+#include "support/level_fixture.hpp"
+#include "weapons/item_manager.hpp"
+#include "weapons/laser_gun.hpp"
+#include "zombies/body_zombie.hpp"
+#include "zombies/death_steps.hpp"
+#include "zombies/zombie_manager.hpp"
+
+using namespace zorbelin;
+using engine::Vec2;
+
+namespace {
+
+TEST(ZombieDamage, BulletDamageByUpgradeLevel) {
+  const std::pair<int, float> table[] = {{0, 0.3f}, {1, 0.6f}, {2, 1.0f}, {3, 1.5f}, {4, 3.0f},
+                                         {5, 5.0f}, {6, 0},    {-1, 0},   {99, 0}};
+  for (auto [level, taken] : table) EXPECT_FLOAT_EQ(ZombieManager::BulletDamage(level), taken) << level;
+}
+
+// A zombie far from the level, and bullets fired at it level with a chosen height.
+struct ZombieRange : testing_support::LevelFixture {
+  static constexpr Vec2 kAt{100, 100};
+  engine::Ref<ZombieManager> zm;
+  engine::Ref<BodyZombie> torso;
+
+  void spawn_zombie(float total_blood) {
+    auto& z = engine::instantiate(engine::Prefab(engine::Resources::get().template_named("zombies/zombie_1")),
+                                  {kAt.x, kAt.y, 0}, engine::Quat{});
+    zm = engine::Ref<ZombieManager>(z.get_component<ZombieManager>());
+    torso = engine::Ref<BodyZombie>(z.child(4)->get_component<BodyZombie>());
+    zm->total_blood = total_blood;
+    frames(1);
+  }
+  float head_y() { return zm->game_object().child(0)->transform().position().y; }
+  // Fires one bullet from the left at height `y` and lets it play out; returns the bullet.
+  engine::Ref<engine::GameObject> fire_at(float y, int bounces = 4, int frames_after = 30) {
+    ItemManager::mode_cartridge = BULLET;
+    Vec2 from{kAt.x - 3, y};
+    LaserGun::instance->lst_point_bullet = std::make_shared<std::vector<Vec2>>(std::vector<Vec2>{from});
+    auto& b = engine::instantiate(ItemManager::instance->it_bullet, {from.x, from.y, 0}, engine::Quat{});
+    b.get_component<Bullet>()->_direction = {1, 0};
+    engine::Ref<engine::GameObject> ref(b);
+    frames(1);
+    b.get_component<Bullet>()->number_life = bounces;
+    frames(frames_after);
+    return ref;
+  }
+  int kills_paying(int amount) {
+    int n = 0;
+    for (auto& e : world->events().events())
+      if (e["type"] == "kill" && e["reward"] == amount) ++n;
+    return n;
+  }
+};
+
+TEST_F(ZombieRange, ThreeBodyHitsLeaveATenthAndTheFourthKillsForTen) {
+  start_room();
+  spawn_zombie(1);
+  float body_y = torso->transform().position().y;
+  for (int i = 0; i < 3; ++i) fire_at(body_y);
+  EXPECT_NEAR(zm->current_blood, 0.1f, 1e-4);
+  EXPECT_FALSE(zm->isDie);
+  fire_at(body_y);
+  EXPECT_TRUE(zm->isDie);
+  EXPECT_EQ(kills_paying(GameStatic::reward_die), 1);
+  EXPECT_EQ(MissionEntiti::instance->deaths_headshot, 0);
+}
+
+TEST_F(ZombieRange, HeadHeightHitTakesFiveMoreCountsAndPaysThirty) {
+  start_room();
+  spawn_zombie(5);
+  fire_at(head_y() - 0.02f);
+  EXPECT_TRUE(zm->isDie);
+  EXPECT_NEAR(zm->current_blood, 5 - 5.3f, 1e-4);
+  EXPECT_EQ(MissionEntiti::instance->deaths_headshot, 1);
+  EXPECT_EQ(kills_paying(GameStatic::reward_headshot), 1);
+}
+
+TEST_F(ZombieRange, TwoHeadHitsAtDamageOneOnTwentyLeaveEightPointEight) {
+  prefs->set_int("Damage", 1);
+  start_room();
+  spawn_zombie(20);
+  fire_at(head_y() - 0.02f);
+  fire_at(head_y() - 0.02f);
+  EXPECT_NEAR(zm->current_blood, 8.8f, 1e-4);
+  EXPECT_FALSE(zm->isDie);
+  EXPECT_EQ(MissionEntiti::instance->deaths_headshot, 2);
+  EXPECT_TRUE(zm->isHeadshot);
+}
+
+TEST_F(ZombieRange, SpentBulletDiesOnTheZombieABouncingOneFliesOn) {
+  start_room();
+  spawn_zombie(50);
+  float body_y = torso->transform().position().y;
+  auto spent = fire_at(body_y, 0, 20);
+  EXPECT_FALSE(spent) << "no bounces left: destroyed on the zombie";
+  auto bouncing = fire_at(body_y, 2, 20);
+  ASSERT_TRUE(bouncing) << "flies on";
+  EXPECT_EQ(bouncing->get_component<Bullet>()->number_life, 1);
+  EXPECT_LT(bouncing->get_component<engine::Rigidbody2D>()->velocity().x, 0) << "sent back off the zombie";
+}
+
+TEST_F(ZombieRange, ZombieDieUntagsTriggersFreezesAndRemovesOnTime) {
+  start_room();
+  spawn_zombie(0.2f);
+  float body_y = torso->transform().position().y;
+  engine::Ref<engine::GameObject> z(zm->game_object());
+  fire_at(body_y, 4, 0);
+  for (int i = 0; i < 30 && !zm->isDie; ++i) frames(1);
+  ASSERT_TRUE(zm->isDie);
+  EXPECT_EQ(z->tag(), "Untagged") << "untagged at once";
+  auto* box = torso->box2d.get();
+  EXPECT_FALSE(box->is_trigger());
+  seconds(0.1);
+  EXPECT_TRUE(box->is_trigger());
+  seconds(1.95);
+  EXPECT_NE(torso->rigidbody->constraints(), engine::RigidbodyConstraints::FreezeAll);
+  seconds(0.1);
+  EXPECT_EQ(torso->rigidbody->constraints(), engine::RigidbodyConstraints::FreezeAll);
+  EXPECT_TRUE(z);
+  seconds(0.1);
+  EXPECT_FALSE(z) << "gone at 2.2 s";
+}
+
+TEST_F(ZombieRange, BlastOnAZombieAlreadyDeadNeitherCountsNorDecrements) {
+  start_room();
+  spawn_zombie(0.2f);
+  fire_at(torso->transform().position().y, 4, 0);
+  for (int i = 0; i < 30 && !zm->isDie; ++i) frames(1);
+  ASSERT_TRUE(zm->isDie);
+  engine::instantiate(ItemManager::instance->explosion_bom, zm->transform().position(), engine::Quat{});
+  int before = GameController::numberZombieCurrent;
+  seconds(1.6);
+  EXPECT_EQ(MissionEntiti::instance->deaths_grenades, 0);
+  EXPECT_GE(GameController::numberZombieCurrent, before - 0) << "no decrement of its own";
+}
+
+TEST_F(ZombieRange, CoinsLandOneSecondAfterTheKillThreeAtOnceAddThirty) {
+  start_room();
+  prefs->set_int("coin", 5);
+  for (int i = 0; i < 3; ++i) death::CoinLabel(GameStatic::reward_die, {kAt.x + i, kAt.y, 0}, "bullet");
+  seconds(0.95);
+  EXPECT_EQ(prefs->get_int("coin", 0), 5);
+  seconds(0.1);
+  EXPECT_EQ(prefs->get_int("coin", 0), 35);
+  EXPECT_EQ(count_events("coin"), 3);
+}
+
+}  // namespace
