@@ -9,6 +9,7 @@
 #include "platform/physics/box_collider_2d.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/label.hpp"
 #include "support/level_fixture.hpp"
 #include "weapons/item_manager.hpp"
 #include "weapons/laser_gun.hpp"
@@ -154,6 +155,60 @@ TEST_F(ZombieRange, CoinsLandOneSecondAfterTheKillThreeAtOnceAddThirty) {
   seconds(0.1);
   EXPECT_EQ(prefs->get_int("coin", 0), 35);
   EXPECT_EQ(count_events("coin"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+using WinAndSound = testing_support::LevelFixture;
+
+struct WinCase {
+  int unlock_before;
+  int unlock_after;
+};
+
+TEST_F(WinAndSound, WinShowsThePanelPaysAndOpensTheNextLevelOnlyFromTheHighest) {
+  for (WinCase c : {WinCase{99, 100}, WinCase{120, 120}}) {
+    SCOPED_TRACE("level_unlock " + std::to_string(c.unlock_before));
+    TearDown();
+    SetUp();
+    prefs->set_int("level_unlock", c.unlock_before);
+    prefs->set_int("mission_2_99", 1);
+    start_room();
+    int coins = prefs->get_int("coin", 0);
+    engine::GameObject* z = world->find_with_tag("Zombie_1");
+    ASSERT_NE(z, nullptr);
+    engine::instantiate(ItemManager::instance->explosion_bom, z->transform().position(), engine::Quat{});
+    seconds(1.5 + 0.45);
+    EXPECT_FALSE(find("/Canvas/pn_win")->active_self()) << "not before half a second after the death";
+    seconds(0.1);
+    EXPECT_TRUE(find("/Canvas/pn_win")->active_self());
+    EXPECT_EQ(count_events("sound", "name", "Win"), 1);
+    EXPECT_EQ(GameController::mode_gameplay, PAUSE);
+    EXPECT_EQ(prefs->get_int("star99", 0), 2) << "one for the win, one for the mission done";
+    EXPECT_EQ(prefs->get_int("level_unlock", 0), c.unlock_after);
+    EXPECT_EQ(count_events("service", "event", "Level_" + std::to_string(c.unlock_before)), 1)
+        << "the analytics event carries the value read before it was raised";
+    // Two stars: 2 x 0.5 + 0.4 + five win pieces x 0.1 = 1.9 s until the payment.
+    seconds(1.8);
+    EXPECT_EQ(prefs->get_int("coin", 0), coins + GameStatic::reward_die) << "only the kill coin so far";
+    seconds(0.2);
+    EXPECT_EQ(prefs->get_int("coin", 0), coins + GameStatic::reward_die + GameStatic::reward_win);
+    EXPECT_EQ(find("/Canvas/pn_win/txt_reward_win")->get_component<engine::Label>()->text, "Spoil: 300");
+  }
+}
+
+TEST_F(WinAndSound, SoundComesBackOnAtEveryStartMusicKeepsItsSwitch) {
+  prefs->set_int("sound", 0);
+  prefs->set_int("music", 0);
+  start_room();
+  EXPECT_EQ(prefs->get_int("sound", -1), 1) << "every run begins with effects on";
+  EXPECT_EQ(prefs->get_int("music", -1), 0);
+  auto* music = MusicManager::instance.get();
+  ASSERT_NE(music, nullptr);
+  EXPECT_EQ(find("/Canvas/img_mussic")->get_component<engine::Image>()->sprite, music->spr_mussic_off);
+  EXPECT_EQ(find("/Canvas/img_sound")->get_component<engine::Image>()->sprite.path(), "ui/icon_sound_on.svg");
 }
 
 }  // namespace
