@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "support/run_binary.hpp"
+#include "support/temp_dir.hpp"
+
+using testing_support::quote;
+using testing_support::run_zorbelin;
+using testing_support::TempDir;
+
+namespace {
+
+// Every level ships with a script that wins it from a store in which its tutorial was seen.
+class LevelSolution : public ::testing::TestWithParam<int> {};
+
+TEST_P(LevelSolution, ReplayWins) {
+  const int n = GetParam();
+  TempDir dir;
+  auto script = std::filesystem::path(ZB_DATA_DIR) / "solutions" / ("Level " + std::to_string(n) + ".txt");
+  ASSERT_TRUE(std::filesystem::exists(script)) << script;
+  auto r = run_zorbelin("--headless --level " + std::to_string(n) + " --script " + quote(script.string()) +
+                            " --seconds 30 --report - --prefs " + quote((dir.path() / "p.db").string()) +
+                            " --set tutorial" + std::to_string(n) + "=1",
+                        dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["result"], "win");
+  int kills = 0;
+  for (auto& e : j["events"]) kills += e["type"] == "kill";
+  EXPECT_GE(kills, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelSolution, ::testing::Range(1, 11),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace
