@@ -7,6 +7,7 @@
 #include "missions/mission_entiti.hpp"
 #include "platform/data/resources.hpp"
 #include "platform/physics/box_collider_2d.hpp"
+#include "platform/physics/collider_2d.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/label.hpp"
@@ -209,6 +210,84 @@ TEST_F(WinAndSound, SoundComesBackOnAtEveryStartMusicKeepsItsSwitch) {
   ASSERT_NE(music, nullptr);
   EXPECT_EQ(find("/Canvas/img_mussic")->get_component<engine::Image>()->sprite, music->spr_mussic_off);
   EXPECT_EQ(find("/Canvas/img_sound")->get_component<engine::Image>()->sprite.path(), "ui/icon_sound_on.svg");
+}
+
+}  // namespace
+
+namespace {
+
+// Something tagged as a level object touches the torso: how the zombie dies, and what it counts.
+struct TouchCase {
+  const char* tag;
+  bool trigger;
+  bool moving;  // the object moves into the zombie (a falling box) rather than appearing on it
+  const char* cause;
+  int tesla, electricity, grenades, gear;
+};
+
+TEST_F(ZombieRange, EachTagThatTouchesTheTorsoKillsItsOwnWay) {
+  const TouchCase cases[] = {
+      {"IronBox", false, true, "crush", 0, 0, 0, 0},
+      {"Gear", false, false, "gear", 0, 0, 1, 1},
+      {"Gear", true, false, "gear", 0, 0, 1, 1},
+      {"Trigger_Tesla", true, false, "tesla", 1, 0, 0, 0},
+      {"Electricity", true, false, "electricity", 0, 1, 0, 0},
+      {"Explosion_Bom", true, false, "blast", 0, 0, 1, 0},
+      {"iron_box", false, true, nullptr, 0, 0, 0, 0},  // a tag differing in case means nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + (c.trigger ? " trigger" : " solid"));
+    TearDown();
+    SetUp();
+    start_room();
+    spawn_zombie(1);
+    engine::Ref<engine::GameObject> z(zm->game_object());
+    auto& thing = world->create("thing");
+    thing.set_tag(c.tag);
+    engine::Vec3 torso_at = torso->transform().position();
+    thing.transform().set_position(c.moving ? torso_at + engine::Vec3{0, 2, 0} : torso_at);
+    auto& body = thing.add_component<engine::Rigidbody2D>();
+    body.set_gravity_scale(c.moving ? 1 : 0);
+    auto& box = thing.add_component<engine::BoxCollider2D>();
+    box.set_size({0.5f, 0.5f});
+    box.set_trigger(c.trigger);
+    seconds(3);
+    if (!c.cause) {
+      EXPECT_FALSE(zm && zm->isDie);
+      EXPECT_EQ(count_events("kill"), 0);
+      continue;
+    }
+    EXPECT_GE(count_events("kill", "cause", c.cause), 1);
+    EXPECT_FALSE(z) << "the zombie is gone after its routine";
+    auto& me = *MissionEntiti::instance;
+    EXPECT_EQ(me.deaths_tesla, c.tesla);
+    EXPECT_EQ(me.deaths_electricity, c.electricity);
+    EXPECT_EQ(me.deaths_grenades, c.grenades);
+    EXPECT_EQ(me.deaths_gear, c.gear);
+  }
+}
+
+TEST_F(ZombieRange, APlankStopsOnTheZombieAndAMolotovBreaksOnIt) {
+  start_room();
+  spawn_zombie(1);
+  auto& plank = world->create("plank");
+  plank.set_tag("Wood");
+  plank.transform().set_position(torso->transform().position() + engine::Vec3{-1, 0, 0});
+  auto& pb = plank.add_component<engine::Rigidbody2D>();
+  pb.set_gravity_scale(0);
+  plank.add_component<engine::BoxCollider2D>().set_trigger(true);
+  pb.set_velocity({5, 0});
+  seconds(0.5);
+  EXPECT_LT(pb.velocity().length(), 1e-3) << "stopped on the zombie";
+  EXPECT_FALSE(zm->isDie);
+
+  ItemManager::mode_cartridge = FIRE;
+  auto& molotov = engine::instantiate(ItemManager::instance->it_fire,
+                                      torso->transform().position() + engine::Vec3{0, 1.2f, 0}, engine::Quat{});
+  engine::Ref<engine::GameObject> m(molotov);
+  seconds(1);
+  EXPECT_FALSE(m) << "broken on the torso";
+  EXPECT_EQ(count_events("sound", "name", "MolotovExplosion"), 1);
 }
 
 }  // namespace
