@@ -11,6 +11,7 @@
 #include "platform/physics/rigidbody_2d.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/label.hpp"
+#include "platform/ui/screen_point.hpp"
 #include "support/level_fixture.hpp"
 #include "weapons/item_manager.hpp"
 #include "weapons/laser_gun.hpp"
@@ -288,6 +289,32 @@ TEST_F(ZombieRange, APlankStopsOnTheZombieAndAMolotovBreaksOnIt) {
   seconds(1);
   EXPECT_FALSE(m) << "broken on the torso";
   EXPECT_EQ(count_events("sound", "name", "MolotovExplosion"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WinAndSound, SwitchesToggleInTheirOrder) {
+  start_room();
+  auto click = [&](const char* path) {
+    auto p = engine::screen_point_of(*find(path));
+    input().queue({engine::PointerEvent::Kind::Down, *p});
+    frames(1);
+    input().queue({engine::PointerEvent::Kind::Up, *p});
+    frames(1);
+  };
+  int clicks = count_events("sound", "name", "Button");
+  click("/Canvas/img_sound");
+  EXPECT_EQ(prefs->get_int("sound", -1), 0);
+  EXPECT_EQ(count_events("sound", "name", "Button"), clicks) << "turning sound off: no click heard";
+  click("/Canvas/img_sound");
+  EXPECT_EQ(prefs->get_int("sound", -1), 1);
+  EXPECT_EQ(count_events("sound", "name", "Button"), clicks + 1) << "turning it on: the click is heard";
+  click("/Canvas/img_mussic");
+  EXPECT_EQ(prefs->get_int("music", -1), 0);
+  EXPECT_EQ(count_events("sound", "name", "Button"), clicks + 2) << "the click comes before the music stops";
+  EXPECT_EQ(find("/Canvas/img_mussic")->get_component<engine::Image>()->sprite.path(), "ui/icon_music_off.svg");
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#include "level/button_game.hpp"
+
+#include "audio/music_manager.hpp"
+#include "audio/sound_manager.hpp"
+#include "core/game_static.hpp"
+#include "core/saved_keys.hpp"
+#include "platform/data/type_registry.hpp"
+#include "platform/ui/ui_actions.hpp"
+
+namespace zorbelin {
+
+using engine::FieldBinder;
+
+ZB_REGISTER(ButtonGame) {}
+
+ZB_UI_ACTIONS(ButtonGame) {
+  a.add("ButtonSound", &ButtonGame::ButtonSound);
+  a.add("ButtonMusic", &ButtonGame::ButtonMusic);
+}
+
+// The click is heard only when sound has just been turned on.
+void ButtonGame::ButtonSound() {
+  Prefs::set(GameStatic::str_sound, Prefs::get(GameStatic::str_sound, 1) != 1 ? 1 : 0);
+  if (SoundManager* sm = SoundManager::_instance.get()) sm->CheckSound();
+  ZB_SOUND(Button);
+}
+
+void ButtonGame::ButtonMusic() {
+  ZB_SOUND(Button);
+  Prefs::set(GameStatic::str_music, Prefs::get(GameStatic::str_music, 1) != 1 ? 1 : 0);
+  if (MusicManager* mm = MusicManager::instance.get()) mm->CheckMusic();
+}
+
+}  // namespace zorbelin

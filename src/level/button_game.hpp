@@ -1,0 +1,15 @@
+// The actions of the level screen's buttons. The sound and music switches live here; the panel and
+// gate actions join them with the in-level buttons' own work.
+#pragma once
+
+#include "platform/object/behaviour.hpp"
+
+namespace zorbelin {
+
+class ButtonGame : public engine::Behaviour {
+ public:
+  void ButtonSound();
+  void ButtonMusic();
+};
+
+}  // namespace zorbelin
