@@ -1,15 +1,18 @@
 // One rendered frame at 1280 x 720 in a real window (Xvfb without a display): 1,000 sprites from
 // SVG art, 200 line segments and 50 outlined labels, plus the frame's own update. `Batched` keeps
 // each texture's sprites together in draw order, as a scene with per-kind sorting orders does;
-// `Interleaved` alternates textures sprite by sprite, so every sprite is its own draw call.
+// `Interleaved` alternates textures sprite by sprite, so every sprite is its own draw call. `Build`
+// is the engine's own share of a batched frame: the update, the draw list and the batching, without
+// handing the triangles to the renderer.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
+#include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/display.hpp"
@@ -48,7 +51,8 @@ std::filesystem::path write_art() {
     svg << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100' viewBox='0 0 100 100'>"
         << "<defs><linearGradient id='g'><stop offset='0' stop-color='hsl(" << hue << ",70%,60%)'/>"
         << "<stop offset='1' stop-color='hsl(" << hue << ",70%,30%)'/></linearGradient></defs>"
-        << "<rect x='8' y='8' width='84' height='84' rx='" << 6 * i << "' fill='url(#g)' stroke='#222' stroke-width='5'/>"
+        << "<rect x='8' y='8' width='84' height='84' rx='" << 6 * i
+        << "' fill='url(#g)' stroke='#222' stroke-width='5'/>"
         << "<circle cx='50' cy='50' r='18' fill='#fff' opacity='0.5'/></svg>";
   }
   return dir;
@@ -59,7 +63,8 @@ void build_scene(World& world, const std::filesystem::path& art, bool interleave
   for (int i = 0; i < kSprites; ++i) {
     int kind = i % kArt;
     GameObject& o = world.create(numbered("sprite", i));
-    o.transform().set_position({-8.5f + 17.0f * ((i * 37) % kSprites) / kSprites, -4.5f + 9.0f * (i % 97) / 97.0f, 0});
+    o.transform().set_position(
+        {-8.5f + 17.0f * ((i * 37) % kSprites) / kSprites, -4.5f + 9.0f * (i % 97) / 97.0f, 0});
     auto& r = o.add_component<SpriteRenderer>();
     r.sprite = Sprite((art / (numbered("part", kind) + ".svg")).string());
     r.size = {0.4f + 0.05f * kind, 0.4f + 0.05f * kind};
@@ -88,7 +93,10 @@ void build_scene(World& world, const std::filesystem::path& art, bool interleave
   }
 }
 
-void render_frames(benchmark::State& state, bool interleaved) {
+enum class Measure { Batched, Interleaved, Build };
+
+void render_frames(benchmark::State& state, Measure what) {
+  const bool interleaved = what == Measure::Interleaved;
   std::string why;
   DisplaySettings settings;
   settings.vsync = false;
@@ -110,7 +118,10 @@ void render_frames(benchmark::State& state, bool interleaved) {
     for (auto _ : state) {
       display->poll_events(world);
       world.run_frame(1.0 / 60);
-      display->render(world);
+      if (what == Measure::Build)
+        display->scene().build(world, Input::of(world).viewport());
+      else
+        display->render(world);
     }
     state.counters["draw_calls"] = static_cast<double>(display->scene().frame().draw_calls());
     state.counters["triangles"] = static_cast<double>(display->scene().frame().triangle_count());
@@ -120,10 +131,18 @@ void render_frames(benchmark::State& state, bool interleaved) {
   std::filesystem::remove_all(art);
 }
 
-void BM_RenderFrameBatched(benchmark::State& state) { render_frames(state, false); }
-void BM_RenderFrameInterleaved(benchmark::State& state) { render_frames(state, true); }
+void BM_RenderFrameBatched(benchmark::State& state) {
+  render_frames(state, Measure::Batched);
+}
+void BM_RenderFrameInterleaved(benchmark::State& state) {
+  render_frames(state, Measure::Interleaved);
+}
+void BM_RenderFrameBuild(benchmark::State& state) {
+  render_frames(state, Measure::Build);
+}
 BENCHMARK(BM_RenderFrameBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderFrameInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrameBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
