@@ -57,6 +57,8 @@ engine::GameHooks game_hooks() {
     return GameController::instance ? GameController::level_current : LevelController::levelCurrent;
   };
   hooks.report = add_report;
+  // The menu scene is still empty: the game opens on the first level past the tutorials.
+  hooks.default_level = 6;
   hooks.install = install;
   return hooks;
 }
