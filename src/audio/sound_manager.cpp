@@ -49,7 +49,8 @@ namespace {
 engine::Image* scene_icon(bool music) {
   const std::string& scene = engine::world().scene_name();
   if (scene == scenes::Game) {
-    if (GameController* gc = GameController::instance.get()) return (music ? gc->img_mussic : gc->img_sound).get();
+    if (GameController* gc = GameController::instance.get())
+      return (music ? gc->img_mussic : gc->img_sound).get();
   }
   // The home screen's icons come with the menu scene.
   return nullptr;
@@ -71,7 +72,9 @@ void apply_switch(engine::AudioSource* source, bool on, engine::Image* icon, con
 
 }  // namespace
 
-void SoundManager::on_created() { engine::claim_single_instance(*this, _instance); }
+void SoundManager::on_created() {
+  engine::claim_single_instance(*this, _instance);
+}
 
 void SoundManager::on_start() {
   if (_instance.get() != this) return;
@@ -91,26 +94,64 @@ void SoundManager::play(const engine::AudioClipRef& clip, const char* operation)
   world().emit("sound", engine::Json{{"name", operation}});
 }
 
-void SoundManager::Button() { play(button, "Button"); }
-void SoundManager::Bullet() { play(bullet, "Bullet"); }
-void SoundManager::Tesla() { play(tesla, "Tesla"); }
-void SoundManager::NemBoom() { play(nem_bom, "NemBoom"); }
-void SoundManager::NemMolotov() { play(nem_molotov, "NemMolotov"); }
-void SoundManager::HetDan() { play(hetdan, "HetDan"); }
-void SoundManager::BulletWall() { play(bullet_wall, "BulletWall"); }
-void SoundManager::BulletShield() { play(bullet_shield, "BulletShield"); }
-void SoundManager::GlassExplosion() { play(glass_explosion, "GlassExplosion"); }
-void SoundManager::BoomExplosion() { play(boom, "BoomExplosion"); }
-void SoundManager::TNTExplosion() { play(tnt, "TNTExplosion"); }
-void SoundManager::MolotovExplosion() { play(molotov, "MolotovExplosion"); }
-void SoundManager::Acid() { play(acid, "Acid"); }
-void SoundManager::Electricity() { play(electricity, "Electricity"); }
-void SoundManager::Die1() { play(die_1, "Die1"); }
-void SoundManager::Die2() { play(die_2, "Die2"); }
-void SoundManager::Die_Acid() { play(die_acid, "Die_Acid"); }
-void SoundManager::Win() { play(level_complete, "Win"); }
+void SoundManager::Button() {
+  play(button, "Button");
+}
+void SoundManager::Bullet() {
+  play(bullet, "Bullet");
+}
+void SoundManager::Tesla() {
+  play(tesla, "Tesla");
+}
+void SoundManager::NemBoom() {
+  play(nem_bom, "NemBoom");
+}
+void SoundManager::NemMolotov() {
+  play(nem_molotov, "NemMolotov");
+}
+void SoundManager::HetDan() {
+  play(hetdan, "HetDan");
+}
+void SoundManager::BulletWall() {
+  play(bullet_wall, "BulletWall");
+}
+void SoundManager::BulletShield() {
+  play(bullet_shield, "BulletShield");
+}
+void SoundManager::GlassExplosion() {
+  play(glass_explosion, "GlassExplosion");
+}
+void SoundManager::BoomExplosion() {
+  play(boom, "BoomExplosion");
+}
+void SoundManager::TNTExplosion() {
+  play(tnt, "TNTExplosion");
+}
+void SoundManager::MolotovExplosion() {
+  play(molotov, "MolotovExplosion");
+}
+void SoundManager::Acid() {
+  play(acid, "Acid");
+}
+void SoundManager::Electricity() {
+  play(electricity, "Electricity");
+}
+void SoundManager::Die1() {
+  play(die_1, "Die1");
+}
+void SoundManager::Die2() {
+  play(die_2, "Die2");
+}
+void SoundManager::Die_Acid() {
+  play(die_acid, "Die_Acid");
+}
+void SoundManager::Win() {
+  play(level_complete, "Win");
+}
 
-void MusicManager::on_created() { engine::claim_single_instance(*this, instance); }
+void MusicManager::on_created() {
+  engine::claim_single_instance(*this, instance);
+}
 
 void MusicManager::on_start() {
   if (instance.get() != this) return;

@@ -12,8 +12,8 @@ namespace zorbelin {
 class SoundManager : public engine::Behaviour {
  public:
   engine::Ref<engine::AudioSource> _audio;
-  engine::AudioClipRef button, bullet, bullet_wall, bullet_shield, boom, tnt, molotov, electricity, hetdan, nem_bom,
-      nem_molotov, tesla, die_1, die_2, die_acid, glass_explosion, level_complete, acid;
+  engine::AudioClipRef button, bullet, bullet_wall, bullet_shield, boom, tnt, molotov, electricity, hetdan,
+      nem_bom, nem_molotov, tesla, die_1, die_2, die_acid, glass_explosion, level_complete, acid;
   int sound = 1;
   static inline engine::Ref<SoundManager> _instance;
   engine::Sprite spr_sound_on, spr_sound_off;
@@ -46,10 +46,9 @@ class SoundManager : public engine::Behaviour {
 };
 
 // Plays through the live manager, if the scene has one.
-#define ZB_SOUND(op)                                                              \
-  do {                                                                            \
-    if (::zorbelin::SoundManager* sm = ::zorbelin::SoundManager::_instance.get()) \
-      sm->op();                                                                   \
+#define ZB_SOUND(op)                                                                        \
+  do {                                                                                      \
+    if (::zorbelin::SoundManager* sm = ::zorbelin::SoundManager::_instance.get()) sm->op(); \
   } while (0)
 
 }  // namespace zorbelin

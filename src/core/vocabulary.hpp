@@ -44,7 +44,9 @@ inline constexpr std::string_view Head_2 = "Head 2";
 inline constexpr std::string_view switch1 = "switch1";
 inline constexpr std::string_view PanelMissionComplete = "Panel Mission Complete";
 // An object name that starts with the three-character prefix.
-inline bool has_prefix(std::string_view name, std::string_view prefix) { return name.substr(0, 3) == prefix; }
+inline bool has_prefix(std::string_view name, std::string_view prefix) {
+  return name.substr(0, 3) == prefix;
+}
 }  // namespace names
 
 namespace layers {
@@ -58,6 +60,8 @@ inline constexpr std::string_view Game = "Game";
 }  // namespace scenes
 
 // "Level/Level 7"
-inline std::string level_resource(int level) { return "Level/Level " + std::to_string(level); }
+inline std::string level_resource(int level) {
+  return "Level/Level " + std::to_string(level);
+}
 
 }  // namespace zorbelin

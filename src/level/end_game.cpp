@@ -19,11 +19,17 @@ ZB_REGISTER(EndGame) {
   f.field("txt_reward_win", &EndGame::txt_reward_win);
 }
 
-void EndGame::on_created() { instance = engine::Ref<EndGame>(*this); }
+void EndGame::on_created() {
+  instance = engine::Ref<EndGame>(*this);
+}
 
-void EndGame::LevelComplete() { start_routine(LoadLevelComplete()); }
+void EndGame::LevelComplete() {
+  start_routine(LoadLevelComplete());
+}
 
-void EndGame::LevelFailed() { start_routine(LoadLevelFailed()); }
+void EndGame::LevelFailed() {
+  start_routine(LoadLevelFailed());
+}
 
 int EndGame::StarCount() {
   const int L = GameController::level_current;

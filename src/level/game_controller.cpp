@@ -4,6 +4,7 @@
 #include "audio/sound_manager.hpp"
 #include "core/game_static.hpp"
 #include "core/saved_keys.hpp"
+#include "core/visibility.hpp"
 #include "core/vocabulary.hpp"
 #include "level/bullet.hpp"
 #include "level/end_game.hpp"
@@ -80,10 +81,6 @@ ZB_REGISTER(GameController) {
 
 namespace {
 
-bool shown(const Ref<GameObject>& o) { return o && o->active_self(); }
-void set_shown(const Ref<GameObject>& o, bool on) {
-  if (o) o->set_active(on);
-}
 void set_text(const Ref<engine::Label>& l, std::string text) {
   if (l) l->text = std::move(text);
 }
@@ -134,7 +131,8 @@ void GameController::on_start() {
     mode_gameplay = PAUSE;
     switch (N) {
       case 1:
-        number_bullet_current = 5, number_grenades_current = 0, number_molotov_current = 0, number_tesla_current = 0;
+        number_bullet_current = 5, number_grenades_current = 0, number_molotov_current = 0,
+        number_tesla_current = 0;
         set_shown(pn_black, true);
         set_shown(handMission, true);
         if (gob_button_mission && pn_black) gob_button_mission->set_parent(pn_black.get(), true);
@@ -279,16 +277,25 @@ void GameController::Fire() {
     return;
   }
   switch (mode) {
-    case BULLET: ZB_SOUND(Bullet); break;
-    case BOOM: ZB_SOUND(NemBoom); break;
-    case FIRE: ZB_SOUND(NemMolotov); break;
-    case TESLA: ZB_SOUND(Tesla); break;
+    case BULLET:
+      ZB_SOUND(Bullet);
+      break;
+    case BOOM:
+      ZB_SOUND(NemBoom);
+      break;
+    case FIRE:
+      ZB_SOUND(NemMolotov);
+      break;
+    case TESLA:
+      ZB_SOUND(Tesla);
+      break;
   }
   const bool straight = mode == BULLET || mode == TESLA;
   // The firing arm is chosen against the head, the pose against the body: the two can differ.
   GameObject* arm = nullptr;
   if (straight) {
-    bool right_of_head = player->head && crosshair->transform().position().x > player->head->transform().position().x;
+    bool right_of_head =
+        player->head && crosshair->transform().position().x > player->head->transform().position().x;
     arm = (right_of_head ? player->arm_left : player->arm_right).get();
   }
   Vec3 at;
@@ -311,17 +318,27 @@ void GameController::Fire() {
   --*counter;
   if (MissionEntiti* me = MissionEntiti::instance.get()) {
     switch (mode) {
-      case BULLET: ++me->number_use_bullets; break;
-      case BOOM: ++me->number_use_grenades; break;
-      case FIRE: ++me->number_use_molotov; break;
-      case TESLA: ++me->number_use_tesla; break;
+      case BULLET:
+        ++me->number_use_bullets;
+        break;
+      case BOOM:
+        ++me->number_use_grenades;
+        break;
+      case FIRE:
+        ++me->number_use_molotov;
+        break;
+      case TESLA:
+        ++me->number_use_tesla;
+        break;
     }
   }
   world().emit("fire", engine::Json{{"weapon", weapon}});
   WriteCounters();
 }
 
-void GameController::ShowWin() { start_routine(LoadWin()); }
+void GameController::ShowWin() {
+  start_routine(LoadWin());
+}
 
 engine::Routine GameController::ShowWin(float t) {
   co_await engine::wait(t);
@@ -341,9 +358,13 @@ engine::Routine GameController::CheckFailed() {
   }
 }
 
-void GameController::ShowLose() { set_shown(pn_lose, true); }
+void GameController::ShowLose() {
+  set_shown(pn_lose, true);
+}
 
-void GameController::ShowLevelFailed() { start_routine(CheckFailed()); }
+void GameController::ShowLevelFailed() {
+  start_routine(CheckFailed());
+}
 
 engine::Routine GameController::ChangStatus(float t) {
   co_await engine::wait(t);

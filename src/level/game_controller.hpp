@@ -36,7 +36,8 @@ class GameController : public engine::Behaviour {
   engine::Ref<engine::GameObject> pn_pause, pn_win, pn_lose, pn_mission, pn_shop;
   engine::Ref<engine::Label> txt_level, txt_mission_1, txt_mission_2;
   engine::Ref<engine::Label> txt_number_bullet, txt_number_grenades, txt_number_molotov, txt_number_tesla;
-  int number_bullet_current = 0, number_grenades_current = 0, number_molotov_current = 0, number_tesla_current = 0;
+  int number_bullet_current = 0, number_grenades_current = 0, number_molotov_current = 0,
+      number_tesla_current = 0;
   engine::Ref<engine::GameObject> gob_button_mission;
   engine::Ref<engine::GameObject> star_yelow_1, star_yelow_2;
   engine::Ref<engine::GameObject> item;

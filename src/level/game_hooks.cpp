@@ -1,5 +1,6 @@
 #include "level/game_hooks.hpp"
 
+#include "core/visibility.hpp"
 #include "level/game_controller.hpp"
 #include "menus/level_controller.hpp"
 #include "missions/mission_entiti.hpp"
@@ -9,8 +10,6 @@
 namespace zorbelin {
 
 namespace {
-
-bool shown(const engine::Ref<engine::GameObject>& o) { return o && o->active_self(); }
 
 void add_report(engine::World&, engine::Json& r) {
   GameController* gc = GameController::instance.get();
@@ -40,7 +39,8 @@ void add_report(engine::World&, engine::Json& r) {
 void install(engine::World& world) {
   // Panels ("pn_…") showing and hiding are what a level's story is told by.
   world.set_activation_observer([&world](engine::GameObject& o, bool active) {
-    if (o.name().rfind("pn_", 0) == 0) world.emit("panel", engine::Json{{"name", o.name()}, {"shown", active}});
+    if (o.name().rfind("pn_", 0) == 0)
+      world.emit("panel", engine::Json{{"name", o.name()}, {"shown", active}});
   });
   engine::set_text_of([](const engine::GameObject& o) -> const std::string* {
     auto* l = o.get_component<engine::Label>();

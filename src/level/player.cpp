@@ -1,5 +1,6 @@
 #include "level/player.hpp"
 
+#include "core/visibility.hpp"
 #include "core/vocabulary.hpp"
 #include "level/game_controller.hpp"
 #include "platform/data/type_registry.hpp"
@@ -37,7 +38,7 @@ void Player::on_frame() {
   if (!GameController::isEndGame && GameController::numberZombieCurrent <= 0) {
     GameController::isEndGame = true;
     GameController* gc = GameController::instance.get();
-    if (gc && !(gc->pn_mission && gc->pn_mission->active_self())) gc->ShowWin();
+    if (gc && !shown(gc->pn_mission)) gc->ShowWin();
   }
 }
 

@@ -6,8 +6,12 @@ namespace zorbelin {
 
 using engine::FieldBinder;
 
-ZB_REGISTER(MenuRate) { f.field("panelRate", &MenuRate::panelRate); }
+ZB_REGISTER(MenuRate) {
+  f.field("panelRate", &MenuRate::panelRate);
+}
 
-void MenuRate::on_created() { instance = engine::Ref<MenuRate>(*this); }
+void MenuRate::on_created() {
+  instance = engine::Ref<MenuRate>(*this);
+}
 
 }  // namespace zorbelin

@@ -10,7 +10,9 @@ using engine::FieldBinder;
 
 ZB_REGISTER(MissionEntiti) {}
 
-void MissionEntiti::on_created() { instance = engine::Ref<MissionEntiti>(*this); }
+void MissionEntiti::on_created() {
+  instance = engine::Ref<MissionEntiti>(*this);
+}
 
 void MissionEntiti::ResetCounters() {
   deaths_headshot = deaths_acid = deaths_fire = deaths_grenades = deaths_tesla = deaths_electricity = 0;
@@ -18,8 +20,8 @@ void MissionEntiti::ResetCounters() {
   robot_deaths_fire = deaths_gear = 0;
 }
 
-void MissionEntiti::GetMission(const std::string& str_mission_1, const std::string& str_mission_2, int reward1,
-                               int reward2) {
+void MissionEntiti::GetMission(const std::string& str_mission_1, const std::string& str_mission_2,
+                               int reward1, int reward2) {
   if (GameController* gc = GameController::instance.get()) {
     if (gc->txt_mission_1) gc->txt_mission_1->text = str_mission_1;
     if (gc->txt_mission_2) gc->txt_mission_2->text = str_mission_2;

@@ -26,7 +26,8 @@ class MissionEntiti : public engine::Behaviour {
 
   void on_created() override;
   // Fills the mission panel's texts and rewards, and starts every counter from 0.
-  void GetMission(const std::string& str_mission_1, const std::string& str_mission_2, int reward1, int reward2);
+  void GetMission(const std::string& str_mission_1, const std::string& str_mission_2, int reward1,
+                  int reward2);
   void ResetCounters();
 };
 

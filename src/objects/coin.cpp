@@ -13,9 +13,13 @@ namespace zorbelin {
 
 using engine::FieldBinder;
 
-ZB_REGISTER(Coin) { f.field("txt_coin", &Coin::txt_coin); }
+ZB_REGISTER(Coin) {
+  f.field("txt_coin", &Coin::txt_coin);
+}
 
-void Coin::on_start() { start_routine(waitCoin()); }
+void Coin::on_start() {
+  start_routine(waitCoin());
+}
 
 engine::Routine Coin::waitCoin() {
   auto& tweens = world().tweens();

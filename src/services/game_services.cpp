@@ -6,13 +6,21 @@
 
 namespace zorbelin {
 
-void AdsManager::showBanner() { engine::Services::ads().show_banner(); }
-void AdsManager::hideBanner() { engine::Services::ads().hide_banner(); }
+void AdsManager::showBanner() {
+  engine::Services::ads().show_banner();
+}
+void AdsManager::hideBanner() {
+  engine::Services::ads().hide_banner();
+}
 
 void AnalyticsManager::logEventLevel(int level) {
   engine::Services::analytics().log_event("Level_" + std::to_string(level));
 }
-void AnalyticsManager::logEventRewardAds() { engine::Services::analytics().log_event("Reward Ads"); }
-void AnalyticsManager::logEventShare() { engine::Services::analytics().log_event("SHARE"); }
+void AnalyticsManager::logEventRewardAds() {
+  engine::Services::analytics().log_event("Reward Ads");
+}
+void AnalyticsManager::logEventShare() {
+  engine::Services::analytics().log_event("SHARE");
+}
 
 }  // namespace zorbelin

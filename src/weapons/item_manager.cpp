@@ -1,6 +1,7 @@
 #include "weapons/item_manager.hpp"
 
 #include "audio/sound_manager.hpp"
+#include "core/visibility.hpp"
 #include "core/vocabulary.hpp"
 #include "level/game_controller.hpp"
 #include "level/player.hpp"
@@ -42,25 +43,28 @@ ZB_REGISTER(ItemManager) {
   f.field("spr_molotov", &ItemManager::spr_molotov);
 }
 
-ZB_UI_ACTIONS(ItemManager) { a.add("SelectItem", &ItemManager::SelectItem); }
-
-namespace {
-bool shown(const engine::Ref<GameObject>& o) { return o && o->active_self(); }
-void set_shown(const engine::Ref<GameObject>& o, bool on) {
-  if (o) o->set_active(on);
+ZB_UI_ACTIONS(ItemManager) {
+  a.add("SelectItem", &ItemManager::SelectItem);
 }
-}  // namespace
 
-void ItemManager::on_created() { instance = engine::Ref<ItemManager>(*this); }
+void ItemManager::on_created() {
+  instance = engine::Ref<ItemManager>(*this);
+}
 
-void ItemManager::on_start() { isChangItem = true; }
+void ItemManager::on_start() {
+  isChangItem = true;
+}
 
 const engine::Prefab& ItemManager::projectile(int mode) const {
   switch (mode) {
-    case BOOM: return it_boom;
-    case FIRE: return it_fire;
-    case TESLA: return it_tesla;
-    default: return it_bullet;
+    case BOOM:
+      return it_boom;
+    case FIRE:
+      return it_fire;
+    case TESLA:
+      return it_tesla;
+    default:
+      return it_bullet;
   }
 }
 

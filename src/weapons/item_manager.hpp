@@ -20,8 +20,8 @@ class ItemManager : public engine::Behaviour {
 
   engine::Prefab it_bullet, it_boom, it_fire, it_tesla;
   engine::Sprite spr_arm_bullet_left, spr_arm_bullet_right, spr_arm_boom_left, spr_arm_boom_right;
-  engine::Prefab explosion_bom, explosion_bullet, explosion_fire, explosion_blood, explosion_fire_2, eff_tesla,
-      eff_die_water, eff_die_fire, eff_headshot, bone, zombie_die_fire, zombie_die_fire_3;
+  engine::Prefab explosion_bom, explosion_bullet, explosion_fire, explosion_blood, explosion_fire_2,
+      eff_tesla, eff_die_water, eff_die_fire, eff_headshot, bone, zombie_die_fire, zombie_die_fire_3;
   engine::Sprite spr_boom, spr_molotov;
 
   void on_created() override;

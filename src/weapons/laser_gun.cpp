@@ -23,7 +23,9 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 
-ZB_REGISTER(LaserGun) { f.field("arr_laserRenderer", &LaserGun::arr_laserRenderer); }
+ZB_REGISTER(LaserGun) {
+  f.field("arr_laserRenderer", &LaserGun::arr_laserRenderer);
+}
 
 namespace {
 
@@ -37,7 +39,9 @@ float angle_between(Vec3 a, Vec3 b) {
 
 }  // namespace
 
-void LaserGun::on_created() { instance = engine::Ref<LaserGun>(*this); }
+void LaserGun::on_created() {
+  instance = engine::Ref<LaserGun>(*this);
+}
 
 void LaserGun::on_start() {
   Player* p = Player::instance.get();
@@ -228,7 +232,8 @@ Vec2 LaserGun::CalcuArcPoint(float t, float maxDistance) {
   float body_x = 0;
   if (player && player->arm_right && player->arm_right->parent())
     body_x = player->arm_right->parent()->transform().position().x;
-  float x = gc && gc->crosshair && gc->crosshair->transform().position().x > body_x ? t * maxDistance : -t * maxDistance;
+  float x = gc && gc->crosshair && gc->crosshair->transform().position().x > body_x ? t * maxDistance
+                                                                                    : -t * maxDistance;
   float c = std::cos(radianAngle);
   float y = 0;
   if (c != 0) {

@@ -42,7 +42,9 @@ const Quat kHeadshotTilt = Quat::from_euler({-90, 0, 0});
 
 }  // namespace
 
-GameObject& BodyZombie::zombie() const { return zombieManager->game_object(); }
+GameObject& BodyZombie::zombie() const {
+  return zombieManager->game_object();
+}
 
 bool BodyZombie::AtHeadHeight(float y) const {
   GameObject* head = zombieManager ? zombie().child(0) : nullptr;
@@ -173,8 +175,8 @@ void BodyZombie::BulletHit(GameObject& bullet_object, Vec2 at) {
   }
   if (zm.current_blood <= 0) {
     ZB_SOUND(Die2);
-    death::CoinLabel(zm.isHeadshot ? GameStatic::reward_headshot : GameStatic::reward_die, transform().position(),
-                     zm.isHeadshot ? "headshot" : "bullet");
+    death::CoinLabel(zm.isHeadshot ? GameStatic::reward_headshot : GameStatic::reward_die,
+                     transform().position(), zm.isHeadshot ? "headshot" : "bullet");
     zm.isDie = true;
     death::HideHealthBar(zm);
     start_routine(ZombieDie());
@@ -195,7 +197,8 @@ void BodyZombie::MolotovBreaks(GameObject& molotov, Vec2 at) {
   ItemManager* im = ItemManager::instance.get();
   for (int i = 0; i < GameStatic::number_explosion_fire; ++i) {
     if (!im || !im->explosion_fire) break;
-    GameObject& piece = engine::instantiate(im->explosion_fire, {m.x, m.y + lift, 0}, Quat::from_euler({-90, 0, 0}));
+    GameObject& piece =
+        engine::instantiate(im->explosion_fire, {m.x, m.y + lift, 0}, Quat::from_euler({-90, 0, 0}));
     if (i < 6)
       if (auto* body = piece.get_component<engine::Rigidbody2D>()) body->add_force(kBurst[i]);
   }
@@ -238,8 +241,8 @@ engine::Routine BodyZombie::Explosion(float t, bool by_gear) {
 engine::Routine BodyZombie::DieTesla() {
   ZombieManager& zm = *zombieManager;
   zombie().set_tag(std::string(tags::Untagged));
-  death::CoinLabel(zm.isHeadshot ? GameStatic::reward_headshot : GameStatic::reward_die, transform().position(),
-                   "tesla");
+  death::CoinLabel(zm.isHeadshot ? GameStatic::reward_headshot : GameStatic::reward_die,
+                   transform().position(), "tesla");
   if (MissionEntiti* me = MissionEntiti::instance.get()) ++me->deaths_tesla;
   if (GameController* gc = GameController::instance.get()) start_routine(gc->ShowWin(0));
   co_await engine::wait(0.1);

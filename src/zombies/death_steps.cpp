@@ -23,7 +23,8 @@ void CoinLabel(int amount, engine::Vec3 at, const std::string& cause) {
   GameObject& label = engine::instantiate(gc->prf_coin, p, engine::Quat{});
   if (gc->canvas) label.set_parent(gc->canvas.get(), true);
   label.set_sibling_index(5);
-  if (Coin* coin = label.get_component<Coin>(); coin && coin->txt_coin) coin->txt_coin->text = std::to_string(amount);
+  if (Coin* coin = label.get_component<Coin>(); coin && coin->txt_coin)
+    coin->txt_coin->text = std::to_string(amount);
 }
 
 void HideHealthBar(ZombieManager& zm) {

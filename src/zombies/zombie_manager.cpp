@@ -16,20 +16,28 @@ ZB_REGISTER(ZombieManager) {
 
 float ZombieManager::BulletDamage(int damage) {
   switch (damage) {
-    case 0: return 0.3f;
-    case 1: return 0.6f;
-    case 2: return 1.0f;
-    case 3: return 1.5f;
-    case 4: return 3.0f;
-    case 5: return 5.0f;
-    default: return 0;
+    case 0:
+      return 0.3f;
+    case 1:
+      return 0.6f;
+    case 2:
+      return 1.0f;
+    case 3:
+      return 1.5f;
+    case 4:
+      return 3.0f;
+    case 5:
+      return 5.0f;
+    default:
+      return 0;
   }
 }
 
 void ZombieManager::on_start() {
   isDie = false;
   current_blood = total_blood;
-  rid_gun = engine::Ref<engine::Rigidbody2D>(gob_Gun ? gob_Gun->get_component<engine::Rigidbody2D>() : nullptr);
+  rid_gun =
+      engine::Ref<engine::Rigidbody2D>(gob_Gun ? gob_Gun->get_component<engine::Rigidbody2D>() : nullptr);
   // The zombie keeps its authored size whatever the container's scale.
   if (engine::GameObject* parent = game_object().parent()) {
     engine::Vec3 own = transform().local_scale(), ps = parent->transform().local_scale();

@@ -20,7 +20,6 @@ using engine::Vec2;
 
 namespace {
 
-
 using LevelStart = testing_support::LevelFixture;
 
 TEST_F(LevelStart, FreshStoreLevelOneDerivesUpgradeValuesAndCreatesTheTutorialKey) {
@@ -133,8 +132,10 @@ struct RicochetBox : testing_support::LevelFixture {
   engine::GameObject* fire_in_box(int mode, Vec2 direction) {
     const Vec2 c{100, 100};
     auto wall = engine::Prefab(engine::Resources::get().template_named("level/wall"));
-    for (auto [pos, scale] : {std::pair{Vec2{c.x - 2.25f, c.y}, Vec2{0.5f, 5}}, {Vec2{c.x + 2.25f, c.y}, {0.5f, 5}},
-                              {Vec2{c.x, c.y - 2.25f}, {5, 0.5f}}, {Vec2{c.x, c.y + 2.25f}, {5, 0.5f}}}) {
+    for (auto [pos, scale] : {std::pair{Vec2{c.x - 2.25f, c.y}, Vec2{0.5f, 5}},
+                              {Vec2{c.x + 2.25f, c.y}, {0.5f, 5}},
+                              {Vec2{c.x, c.y - 2.25f}, {5, 0.5f}},
+                              {Vec2{c.x, c.y + 2.25f}, {5, 0.5f}}}) {
       auto& w = engine::instantiate(wall, {pos.x, pos.y, 0}, engine::Quat{});
       w.transform().set_local_scale({scale.x, scale.y, 1});
     }
@@ -168,7 +169,8 @@ TEST_F(RicochetBox, TeslaFliesAndRicochetsAtOnePointOneTimesBulletSpeed) {
   int before = count_events("sound", "name", "BulletWall");
   for (int i = 0; i < 120 && count_events("sound", "name", "BulletWall") == before; ++i) frames(1);
   ASSERT_GT(count_events("sound", "name", "BulletWall"), before);
-  EXPECT_NEAR(body->velocity().length(), GameStatic::speed * 1.1f, 1e-3) << "the factor stays after a ricochet";
+  EXPECT_NEAR(body->velocity().length(), GameStatic::speed * 1.1f, 1e-3)
+      << "the factor stays after a ricochet";
 }
 
 using AimGuide = testing_support::LevelFixture;

@@ -283,8 +283,9 @@ TEST_F(ZombieRange, APlankStopsOnTheZombieAndAMolotovBreaksOnIt) {
   EXPECT_FALSE(zm->isDie);
 
   ItemManager::mode_cartridge = FIRE;
-  auto& molotov = engine::instantiate(ItemManager::instance->it_fire,
-                                      torso->transform().position() + engine::Vec3{0, 1.2f, 0}, engine::Quat{});
+  auto& molotov =
+      engine::instantiate(ItemManager::instance->it_fire,
+                          torso->transform().position() + engine::Vec3{0, 1.2f, 0}, engine::Quat{});
   engine::Ref<engine::GameObject> m(molotov);
   seconds(1);
   EXPECT_FALSE(m) << "broken on the torso";
@@ -314,7 +315,8 @@ TEST_F(WinAndSound, SwitchesToggleInTheirOrder) {
   click("/Canvas/img_mussic");
   EXPECT_EQ(prefs->get_int("music", -1), 0);
   EXPECT_EQ(count_events("sound", "name", "Button"), clicks + 2) << "the click comes before the music stops";
-  EXPECT_EQ(find("/Canvas/img_mussic")->get_component<engine::Image>()->sprite.path(), "ui/icon_music_off.svg");
+  EXPECT_EQ(find("/Canvas/img_mussic")->get_component<engine::Image>()->sprite.path(),
+            "ui/icon_music_off.svg");
 }
 
 }  // namespace

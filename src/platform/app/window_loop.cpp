@@ -68,7 +68,8 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
     }
     // Vsync paces the loop where the driver has it; otherwise sleep off the rest of the frame.
     double spent = (SDL_GetPerformanceCounter() - now) / frequency;
-    if (!screenshot && spent < kTargetFrame - 0.002) SDL_Delay(static_cast<Uint32>((kTargetFrame - spent) * 1000));
+    if (!screenshot && spent < kTargetFrame - 0.002)
+      SDL_Delay(static_cast<Uint32>((kTargetFrame - spent) * 1000));
   }
   Audio::close_device();
   return status;
