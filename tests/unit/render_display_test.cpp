@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
@@ -340,6 +341,36 @@ TEST(RenderDisplay, ResizedWindowKeepsTenUnitsOfHeight) {
 }  // namespace
 
 namespace {
+
+TEST(RenderDisplay, WindowSizeIsRememberedAcrossRuns) {
+  render_test::DriverAllocations driver;
+  render_test::Scratch scratch;
+  DisplaySettings settings;
+  settings.vsync = false;
+  settings.size_file = scratch.file("window.txt");
+  std::string why;
+  {
+    auto display = render_test::open_display(settings, why);
+    if (!display) GTEST_SKIP() << "no display: " << why;
+    World world;
+    ASSERT_TRUE(resize_to(*display, world, 900, 500));
+  }
+  auto again = render_test::open_display(settings, why);
+  ASSERT_TRUE(again) << why;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(again->window(), &w, &h);
+  EXPECT_EQ(w, 900);
+  EXPECT_EQ(h, 500);
+
+  // A file that makes no sense is ignored.
+  again.reset();
+  std::ofstream(settings.size_file) << "huge\n";
+  auto fresh = render_test::open_display(settings, why);
+  ASSERT_TRUE(fresh) << why;
+  SDL_GetWindowSize(fresh->window(), &w, &h);
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+}
 
 TEST(RenderDisplay, ScreenshotOptionSavesAFrameAndQuits) {
   const char* display = std::getenv("DISPLAY");

@@ -48,16 +48,26 @@ class Scratch {
   std::filesystem::path dir_;
 };
 
+// While a window is open in a test, allocations are not checked for leaks: SDL's D-Bus connection and
+// Mesa's GL driver (its set-up and the shaders it compiles on first use) keep memory until the
+// process ends. The sanitizers' other checks still run.
+class DriverAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan::ScopedDisabler disabler_;
+#endif
+};
+
+inline std::unique_ptr<engine::Display> open_display(const engine::DisplaySettings& settings,
+                                                     std::string& why) {
+  return engine::Display::open(settings, why);
+}
+
 inline std::unique_ptr<engine::Display> open_display(int w, int h, std::string& why) {
   engine::DisplaySettings s;
   s.width = w;
   s.height = h;
   s.vsync = false;
-#if defined(__SANITIZE_ADDRESS__)
-  // SDL's D-Bus connection and Mesa's GLX set-up keep allocations for the life of the process.
-  __lsan::ScopedDisabler system_libraries;
-#endif
-  return engine::Display::open(s, why);
+  return open_display(s, why);
 }
 
 // Pixels of a saved PNG, read back through SDL_image.
@@ -92,6 +102,7 @@ inline std::string str(SDL_Color c) {
 
 // Opens a window of w x h screen points into `var`, or skips the test with the reason.
 #define RENDER_OPEN_DISPLAY_OR_SKIP(var, w, h)           \
+  render_test::DriverAllocations var##_driver;           \
   std::string var##_why;                                 \
   auto var = render_test::open_display(w, h, var##_why); \
   if (!var) GTEST_SKIP() << "no display: " << var##_why

@@ -138,9 +138,6 @@ Display::~Display() {
   window_.reset();
   if (ttf_) TTF_Quit();
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  // The video start also opened SDL's D-Bus connection, which only SDL_Quit closes; do that when
-  // nothing else (audio) still uses SDL.
-  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
 void Display::remember_size() {
