@@ -104,7 +104,7 @@ class LevelFixture : public ::testing::Test {
   int count_events(const std::string& type, const std::string& key = "", const std::string& value = "") {
     int n = 0;
     for (auto& e : world->events().events())
-      if (e["type"] == type && (key.empty() || e[key] == value)) ++n;
+      if (e["type"] == type && (key.empty() || (e.contains(key) && e[key] == value))) ++n;
     return n;
   }
 };
