@@ -1,9 +1,9 @@
 // One rendered frame at 1280 x 720 in a real window (Xvfb without a display): 1,000 sprites from
 // SVG art, 200 line segments and 50 outlined labels, plus the frame's own update. `Batched` keeps
 // each texture's sprites together in draw order, as a scene with per-kind sorting orders does;
-// `Interleaved` alternates textures sprite by sprite, so every sprite is its own draw call. `Build`
-// is the engine's own share of a batched frame: the update, the draw list and the batching, without
-// handing the triangles to the renderer.
+// `Interleaved` alternates textures sprite by sprite, which the shared atlas keeps to the same few
+// draw calls. `Build` is the engine's own share of a batched frame: the update, the draw list and
+// the batching, without handing the triangles to the renderer.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

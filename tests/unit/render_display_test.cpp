@@ -280,8 +280,8 @@ TEST(RenderDisplay, SteadyFramesRasteriseNothing) {
   }
   EXPECT_EQ(display->scene().textures().loads(), sprite_loads);
   EXPECT_EQ(display->scene().text().loads(), text_loads);
-  // Sprites of one texture in a row are one draw call.
-  EXPECT_LT(display->scene().frame().draw_calls(), 23u);
+  // Both sprites and the label's text share the atlas: the frame is one draw call.
+  EXPECT_EQ(display->scene().frame().draw_calls(), 1u);
 }
 
 // Pumps the window's events until the drawable has the size asked for; the X server resizes
@@ -343,7 +343,7 @@ TEST(RenderDisplay, ResizedWindowKeepsTenUnitsOfHeight) {
 namespace {
 
 TEST(RenderDisplay, WindowSizeIsRememberedAcrossRuns) {
-  render_test::DriverAllocations driver;
+  [[maybe_unused]] render_test::DriverAllocations driver;
   render_test::Scratch scratch;
   DisplaySettings settings;
   settings.vsync = false;

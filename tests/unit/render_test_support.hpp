@@ -101,8 +101,8 @@ inline std::string str(SDL_Color c) {
 }  // namespace render_test
 
 // Opens a window of w x h screen points into `var`, or skips the test with the reason.
-#define RENDER_OPEN_DISPLAY_OR_SKIP(var, w, h)           \
-  render_test::DriverAllocations var##_driver;           \
-  std::string var##_why;                                 \
-  auto var = render_test::open_display(w, h, var##_why); \
+#define RENDER_OPEN_DISPLAY_OR_SKIP(var, w, h)                  \
+  [[maybe_unused]] render_test::DriverAllocations var##_driver; \
+  std::string var##_why;                                        \
+  auto var = render_test::open_display(w, h, var##_why);        \
   if (!var) GTEST_SKIP() << "no display: " << var##_why

@@ -73,7 +73,7 @@ std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::str
   }
 #endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = no_display(reason.empty() ? SDL_GetError() : reason);
+    error = no_display(reason.empty() ? SDL_GetError() : reason + ": " + SDL_GetError());
     return nullptr;
   }
   d->video_ = true;

@@ -16,25 +16,36 @@ void DrawBatch::clear() {
   runs_.clear();
 }
 
-void DrawBatch::add(SDL_Texture* texture, const SDL_Vertex* vertices, int vertex_count, const int* indices,
+void DrawBatch::add(const TextureView& view, const SDL_Vertex* vertices, int vertex_count, const int* indices,
                     int index_count) {
   if (vertex_count <= 0 || index_count <= 0) return;
+  SDL_Texture* texture = view.texture;
   if (runs_.empty() || runs_.back().texture != texture)
     runs_.push_back({texture, static_cast<int>(vertices_.size()), 0, static_cast<int>(indices_.size()), 0});
   Run& run = runs_.back();
   // Indices are relative to the run's first vertex: each run is handed to SDL on its own.
   int base = static_cast<int>(vertices_.size()) - run.first_vertex;
-  vertices_.insert(vertices_.end(), vertices, vertices + vertex_count);
+  for (int i = 0; i < vertex_count; ++i) {
+    SDL_Vertex v = vertices[i];
+    Vec2 t = view.map({v.tex_coord.x, v.tex_coord.y});
+    v.tex_coord = {t.x, t.y};
+    vertices_.push_back(v);
+  }
   for (int i = 0; i < index_count; ++i) indices_.push_back(base + indices[i]);
   run.vertex_count += vertex_count;
   run.index_count += index_count;
 }
 
-void DrawBatch::quad(SDL_Texture* texture, const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color color) {
+void DrawBatch::quad(const TextureView& view, const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color color) {
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = {{p[i].x, p[i].y}, color, {uv[i].x, uv[i].y}};
   static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  add(texture, v, 4, kIndices, 6);
+  add(view, v, 4, kIndices, 6);
+}
+
+void DrawBatch::quad(const TextureView& view, const Vec2 (&p)[4], SDL_Color color) {
+  static const Vec2 kWhole[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  quad(view, p, kWhole, color);
 }
 
 void DrawBatch::submit(SDL_Renderer* renderer) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/math/vec.hpp"
+#include "platform/render/texture_atlas.hpp"
 
 namespace engine {
 
@@ -17,11 +18,14 @@ SDL_Color to_sdl_color(Color c);
 class DrawBatch {
  public:
   void clear();
-  // Triangles with indices into `vertices`; positions in output pixels.
-  void add(SDL_Texture* texture, const SDL_Vertex* vertices, int vertex_count, const int* indices,
+  // Triangles with indices into `vertices`; positions in output pixels, texture coordinates 0..1
+  // across the image that `view` shows.
+  void add(const TextureView& view, const SDL_Vertex* vertices, int vertex_count, const int* indices,
            int index_count);
-  // A quad with corners p[0..3] in order around its edge and texture coordinates uv[0..3].
-  void quad(SDL_Texture* texture, const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color color);
+  // A quad with corners p[0..3] in order around its edge and image coordinates uv[0..3].
+  void quad(const TextureView& view, const Vec2 (&p)[4], const Vec2 (&uv)[4], SDL_Color color);
+  // The same with the whole image, top-left corner first.
+  void quad(const TextureView& view, const Vec2 (&p)[4], SDL_Color color);
   void submit(SDL_Renderer* renderer) const;
 
   std::size_t draw_calls() const { return runs_.size(); }

@@ -86,14 +86,13 @@ void Effect::draw(RenderContext& ctx) {
   float half = particle_size * 0.5f;
   TextureView tex =
       particle_sprite ? ctx.textures.sprite(particle_sprite, particle_size * ppu) : ctx.textures.white();
-  static const Vec2 kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   SDL_Color col = to_sdl_color(c);
   for (const Particle& p : particles_) {
     Vec2 q[4] = {ctx.to_screen(Vec3(p.position + Vec2{-half, half})),
                  ctx.to_screen(Vec3(p.position + Vec2{half, half})),
                  ctx.to_screen(Vec3(p.position + Vec2{half, -half})),
                  ctx.to_screen(Vec3(p.position + Vec2{-half, -half}))};
-    ctx.batch.quad(tex.texture, q, kUv, col);
+    ctx.batch.quad(tex, q, col);
   }
 }
 

@@ -48,14 +48,14 @@ void LineRenderer::draw(RenderContext& ctx) {
     SDL_Vertex v[4] = {vertex(pts[i] + nrm * w0, c0), vertex(pts[i + 1] + nrm * w1, c1),
                        vertex(pts[i + 1] - nrm * w1, c1), vertex(pts[i] - nrm * w0, c0)};
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    ctx.batch.add(white.texture, v, 4, kQuad, 6);
+    ctx.batch.add(white, v, 4, kQuad, 6);
     // Fill the wedge a bend opens on its outer side, so thick lines show no notch at the joint.
     if (have_prev) {
       SDL_Vertex j[5] = {vertex(pts[i], c0), vertex(pts[i] + prev_normal * w0, c0),
                          vertex(pts[i] + nrm * w0, c0), vertex(pts[i] - prev_normal * w0, c0),
                          vertex(pts[i] - nrm * w0, c0)};
       static const int kJoint[6] = {0, 1, 2, 0, 3, 4};
-      ctx.batch.add(white.texture, j, 5, kJoint, 6);
+      ctx.batch.add(white, j, 5, kJoint, 6);
     }
     prev_normal = nrm;
     have_prev = true;

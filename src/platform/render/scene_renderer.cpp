@@ -6,10 +6,11 @@
 namespace engine {
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& font)
-    : renderer_(renderer), textures_(renderer), text_(renderer, font) {}
+    : renderer_(renderer), textures_(renderer), text_(renderer, textures_.atlas(), font) {}
 
 void SceneRenderer::build(World& world, const Viewport& view) {
   batch_.clear();
+  textures_.atlas().begin_frame();
   Camera* cam = Camera::main(world);
   background_ = cam ? cam->background : kDefaultBackground;
   RenderContext ctx{view, textures_, text_, batch_};

@@ -54,8 +54,7 @@ void SpriteRenderer::draw(RenderContext& ctx) {
   float on_screen = std::max(distance(p[0], p[1]), distance(p[0], p[3]));
   if (on_screen < 0.05f) return;
   TextureView tex = ctx.textures.sprite(sprite, on_screen);
-  static const Vec2 kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  ctx.batch.quad(tex.texture, p, kUv, to_sdl_color(color));
+  ctx.batch.quad(tex, p, to_sdl_color(color));
 }
 
 }  // namespace engine

@@ -55,8 +55,8 @@ std::filesystem::path TextCache::default_font() {
   return std::filesystem::path("/usr/share/fonts/truetype/dejavu") / kFontName;
 }
 
-TextCache::TextCache(SDL_Renderer* renderer, std::filesystem::path font_file)
-    : renderer_(renderer), font_file_(std::move(font_file)) {
+TextCache::TextCache(SDL_Renderer* renderer, TextureAtlas& atlas, std::filesystem::path font_file)
+    : renderer_(renderer), atlas_(atlas), font_file_(std::move(font_file)) {
   FontPtr probe(TTF_OpenFont(font_file_.string().c_str(), 16));
   font_ok_ = probe != nullptr;
   if (font_ok_) {
@@ -152,15 +152,24 @@ TextureView TextCache::text(const std::string& text, const TextStyle& style) {
   for (SDL_Color c : {style.fill, style.outline_color})
     key += std::to_string((Uint32{c.r} << 24) | (Uint32{c.g} << 16) | (Uint32{c.b} << 8) | Uint32{c.a}) + ",";
   auto it = entries_.find(key);
+  if (it != entries_.end() && !it->second.own && it->second.view.texture &&
+      it->second.generation != atlas_.generation()) {
+    entries_.erase(it);
+    it = entries_.end();
+  }
   if (it == entries_.end()) {
     ++loads_;
     Entry e;
+    e.generation = atlas_.generation();
     if (SurfacePtr s = rasterise(text, style)) {
-      e.texture.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));
-      if (e.texture) {
-        SDL_SetTextureBlendMode(e.texture.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(e.texture.get(), SDL_ScaleModeLinear);
-        e.view = {e.texture.get(), s->w, s->h};
+      e.view = atlas_.add(s.get());
+      if (!e.view.texture) {
+        e.own.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));
+        if (e.own) {
+          SDL_SetTextureBlendMode(e.own.get(), SDL_BLENDMODE_BLEND);
+          SDL_SetTextureScaleMode(e.own.get(), SDL_ScaleModeLinear);
+          e.view = {e.own.get(), s->w, s->h};
+        }
       }
     }
     it = entries_.emplace(std::move(key), std::move(e)).first;

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "platform/render/sdl_handles.hpp"
-#include "platform/render/texture_cache.hpp"
+#include "platform/render/texture_atlas.hpp"
 
 namespace engine {
 
@@ -30,8 +30,9 @@ class TextCache {
   // The game's font: data/fonts/ first, then the system's copy of the same file.
   static std::filesystem::path default_font();
 
-  // A font that cannot be opened is logged once; every label then draws nothing.
-  TextCache(SDL_Renderer* renderer, std::filesystem::path font_file);
+  // A font that cannot be opened is logged once; every label then draws nothing. Texts go into
+  // `atlas` when they fit.
+  TextCache(SDL_Renderer* renderer, TextureAtlas& atlas, std::filesystem::path font_file);
 
   bool has_font() const { return font_ok_; }
   // An empty view for empty text or without a font.
@@ -46,11 +47,13 @@ class TextCache {
   SurfacePtr rasterise(const std::string& text, const TextStyle& style);
 
   struct Entry {
-    TexturePtr texture;
+    TexturePtr own;  // texts too large for the atlas
     TextureView view;
+    int generation = 0;
     long long last_used = 0;
   };
   SDL_Renderer* renderer_;
+  TextureAtlas& atlas_;
   std::filesystem::path font_file_;
   bool font_ok_ = false;
   std::map<std::pair<int, int>, FontPtr> fonts_;

@@ -13,13 +13,9 @@ namespace {
 constexpr int kMinRaster = 8;
 constexpr int kMaxRaster = 2048;
 
-SurfacePtr make_surface(int w, int h) {
-  return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
-}
-
 // Magenta and black squares: a sprite that is missing shows, and nobody mistakes it for art.
 SurfacePtr checker_surface() {
-  SurfacePtr s = make_surface(8, 8);
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32));
   if (!s) return s;
   for (int y = 0; y < 8; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
@@ -31,19 +27,16 @@ SurfacePtr checker_surface() {
 }
 }  // namespace
 
-TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {
-  SurfacePtr w = make_surface(1, 1);
-  if (w) SDL_FillRect(w.get(), nullptr, SDL_MapRGBA(w->format, 255, 255, 255, 255));
-  auto to_texture = [&](SurfacePtr s, TexturePtr& out, TextureView& view, SDL_ScaleMode mode) {
-    if (!s) return;
-    out.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));
-    if (!out) return;
-    SDL_SetTextureBlendMode(out.get(), SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(out.get(), mode);
-    view = {out.get(), s->w, s->h};
-  };
-  to_texture(std::move(w), white_tex_, white_, SDL_ScaleModeNearest);
-  to_texture(checker_surface(), placeholder_tex_, placeholder_, SDL_ScaleModeNearest);
+TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer), atlas_(renderer) {
+  // Its own texture: the squares stay sharp only without filtering.
+  if (SurfacePtr s = checker_surface()) {
+    placeholder_tex_.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));
+    if (placeholder_tex_) {
+      SDL_SetTextureBlendMode(placeholder_tex_.get(), SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(placeholder_tex_.get(), SDL_ScaleModeNearest);
+      placeholder_ = {placeholder_tex_.get(), s->w, s->h};
+    }
+  }
 }
 
 int TextureCache::raster_size(float pixels) {
@@ -53,14 +46,18 @@ int TextureCache::raster_size(float pixels) {
   return std::clamp(size, kMinRaster, kMaxRaster);
 }
 
-TextureView TextureCache::keep(const std::string& key, SurfacePtr surface, bool smooth) {
-  TexturePtr tex(SDL_CreateTextureFromSurface(renderer_, surface.get()));
-  if (!tex) return placeholder_;
-  SDL_SetTextureBlendMode(tex.get(), SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(tex.get(), smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  TextureView view{tex.get(), surface->w, surface->h};
-  textures_[key] = {std::move(tex), view};
-  return view;
+TextureView TextureCache::keep(const std::string& key, SurfacePtr surface) {
+  Entry e;
+  e.generation = atlas_.generation();
+  e.view = atlas_.add(surface.get());
+  if (!e.view.texture) {
+    e.own.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
+    if (!e.own) return placeholder_;
+    SDL_SetTextureBlendMode(e.own.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(e.own.get(), SDL_ScaleModeLinear);
+    e.view = {e.own.get(), surface->w, surface->h};
+  }
+  return (textures_[key] = std::move(e)).view;
 }
 
 TextureView TextureCache::sprite(const Sprite& sprite, float pixels) {
@@ -69,37 +66,39 @@ TextureView TextureCache::sprite(const Sprite& sprite, float pixels) {
     SpriteFile::report_broken(sprite.path(), "no such image file");
     return placeholder_;
   }
-  if (file.kind == SpriteFile::Kind::Png) {
-    if (auto it = textures_.find(sprite.path()); it != textures_.end()) return it->second.second;
-    ++loads_;
-    SurfacePtr s(IMG_Load(file.file.string().c_str()));
-    if (!s) {
-      SpriteFile::report_broken(sprite.path(), IMG_GetError());
-      textures_[sprite.path()] = {nullptr, placeholder_};
-      return placeholder_;
-    }
-    return keep(sprite.path(), std::move(s), true);
-  }
   int size = raster_size(pixels);
-  std::string key = sprite.path() + '@' + std::to_string(size);
-  if (auto it = textures_.find(key); it != textures_.end()) return it->second.second;
+  // A PNG has one size; an SVG one per raster size.
+  std::string key =
+      file.kind == SpriteFile::Kind::Png ? sprite.path() : sprite.path() + '@' + std::to_string(size);
+  if (auto it = textures_.find(key); it != textures_.end()) {
+    const Entry& e = it->second;
+    if (e.own || !e.view.texture || e.generation == atlas_.generation())
+      return e.view.texture ? e.view : placeholder_;
+  }
   ++loads_;
-  float aspect = file.pixels.y / file.pixels.x;
-  int w = aspect <= 1 ? size : std::max(1, static_cast<int>(std::lround(size / aspect)));
-  int h = aspect <= 1 ? std::max(1, static_cast<int>(std::lround(size * aspect))) : size;
-  SDL_RWops* rw = SDL_RWFromFile(file.file.string().c_str(), "rb");
-  SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr);
-  if (rw) SDL_RWclose(rw);
+  SurfacePtr s;
+  if (file.kind == SpriteFile::Kind::Png) {
+    s.reset(IMG_Load(file.file.string().c_str()));
+  } else {
+    float aspect = file.pixels.y / file.pixels.x;
+    int w = aspect <= 1 ? size : std::max(1, static_cast<int>(std::lround(size / aspect)));
+    int h = aspect <= 1 ? std::max(1, static_cast<int>(std::lround(size * aspect))) : size;
+    SDL_RWops* rw = SDL_RWFromFile(file.file.string().c_str(), "rb");
+    s.reset(rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr);
+    if (rw) SDL_RWclose(rw);
+  }
   if (!s) {
-    SpriteFile::report_broken(sprite.path(), "cannot rasterise the SVG");
-    textures_[key] = {nullptr, placeholder_};
+    SpriteFile::report_broken(sprite.path(), file.kind == SpriteFile::Kind::Png ? "cannot decode the PNG"
+                                                                                : "cannot rasterise the SVG");
+    textures_[key] = Entry{};  // remembered as broken: not tried again every frame
     return placeholder_;
   }
-  return keep(key, std::move(s), true);
+  return keep(key, std::move(s));
 }
 
 void TextureCache::clear() {
   textures_.clear();
+  atlas_.clear();
 }
 
 }  // namespace engine

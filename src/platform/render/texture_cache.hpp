@@ -1,6 +1,7 @@
 // Sprite textures for one renderer. SVGs are rasterised at about the size they cover on screen,
 // rounded up to a step of the square root of two, so that a sprite drawn at a steady size (or one
 // that a tween is scaling) is rasterised a handful of times, never per frame. PNGs load once.
+// Small images go into the shared atlas.
 #pragma once
 
 #include <SDL.h>
@@ -10,13 +11,9 @@
 
 #include "platform/render/sdl_handles.hpp"
 #include "platform/render/sprite.hpp"
+#include "platform/render/texture_atlas.hpp"
 
 namespace engine {
-
-struct TextureView {
-  SDL_Texture* texture = nullptr;
-  int width = 0, height = 0;
-};
 
 class TextureCache {
  public:
@@ -24,9 +21,10 @@ class TextureCache {
 
   // `pixels`: the longer side of the sprite on screen. A missing or broken file gives the placeholder.
   TextureView sprite(const Sprite& sprite, float pixels);
-  // A white texel for untextured geometry (lines, plain images, particles).
-  TextureView white() const { return white_; }
+  // A white patch for untextured geometry (lines, plain images, particles).
+  TextureView white() const { return atlas_.white(); }
   TextureView placeholder() const { return placeholder_; }
+  TextureAtlas& atlas() { return atlas_; }
   // Drops every rasterised sprite: the window's pixel density changed.
   void clear();
 
@@ -36,12 +34,18 @@ class TextureCache {
   static int raster_size(float pixels);
 
  private:
-  TextureView keep(const std::string& key, SurfacePtr surface, bool smooth);
+  struct Entry {
+    TexturePtr own;  // images too large for the atlas
+    TextureView view;
+    int generation = 0;
+  };
+  TextureView keep(const std::string& key, SurfacePtr surface);
 
   SDL_Renderer* renderer_;
-  std::unordered_map<std::string, std::pair<TexturePtr, TextureView>> textures_;
-  TexturePtr white_tex_, placeholder_tex_;
-  TextureView white_, placeholder_;
+  TextureAtlas atlas_;
+  std::unordered_map<std::string, Entry> textures_;
+  TexturePtr placeholder_tex_;
+  TextureView placeholder_;
   int loads_ = 0;
 };
 

@@ -88,8 +88,7 @@ void Image::draw(RenderContext& ctx) {
     vert(r.center());
     for (float a : angles) vert(edge_point(r, a));
     for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) idx.insert(idx.end(), {0, i, i + 1});
-    ctx.batch.add(tex.texture, v.data(), static_cast<int>(v.size()), idx.data(),
-                  static_cast<int>(idx.size()));
+    ctx.batch.add(tex, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
     return;
   }
 
@@ -114,7 +113,7 @@ void Image::draw(RenderContext& ctx) {
     p[i] = screen(corners[i]);
     t[i] = uv(corners[i]);
   }
-  ctx.batch.quad(tex.texture, p, t, col);
+  ctx.batch.quad(tex, p, t, col);
 }
 
 }  // namespace engine

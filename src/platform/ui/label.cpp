@@ -60,9 +60,8 @@ void Label::draw(RenderContext& ctx) {
   Vec2 corners[4] = {{x, y}, {x + size.x, y}, {x + size.x, y - size.y}, {x, y - size.y}};
   Vec2 p[4];
   for (int i = 0; i < 4; ++i) p[i] = ctx.to_screen(transform().transform_point(Vec3(corners[i])));
-  static const Vec2 kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   // Colours are baked into the texture; the vertex colour carries only the fade.
-  ctx.batch.quad(tex.texture, p, kUv, to_sdl_color({1, 1, 1, color.a}));
+  ctx.batch.quad(tex, p, to_sdl_color({1, 1, 1, color.a}));
 }
 
 }  // namespace engine

@@ -1,0 +1,91 @@
+#include "platform/render/texture_atlas.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+TextureAtlas::TextureAtlas(SDL_Renderer* renderer) : renderer_(renderer) {
+  clear();
+}
+
+TextureAtlas::Page* TextureAtlas::new_page() {
+  if (static_cast<int>(pages_.size()) >= kMaxPages) return nullptr;
+  TexturePtr t(
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize));
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
+  // Transparent everywhere, so that filtering at an image's edge blends with nothing.
+  std::vector<Uint32> zero(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
+  SDL_UpdateTexture(t.get(), nullptr, zero.data(), kPageSize * 4);
+  pages_.push_back({std::move(t)});
+  return &pages_.back();
+}
+
+bool TextureAtlas::place(Page& p, int w, int h, SDL_Rect& at) {
+  w += kPadding;
+  h += kPadding;
+  if (p.x + w > kPageSize) {
+    p.shelf_y += p.shelf_h;
+    p.shelf_h = 0;
+    p.x = 0;
+  }
+  if (p.shelf_y + h > kPageSize || w > kPageSize) return false;
+  at = {p.x + kPadding, p.shelf_y + kPadding, w - kPadding, h - kPadding};
+  p.x += w;
+  p.shelf_h = std::max(p.shelf_h, h);
+  return true;
+}
+
+TextureView TextureAtlas::add(SDL_Surface* image) {
+  if (!image || image->w > kMaxItem || image->h > kMaxItem) return {};
+  SurfacePtr converted;
+  SDL_Surface* src = image;
+  if (image->format->format != SDL_PIXELFORMAT_RGBA32) {
+    converted.reset(SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0));
+    if (!converted) return {};
+    src = converted.get();
+  }
+  SDL_Rect at;
+  Page* page = nullptr;
+  for (Page& p : pages_)
+    if (place(p, src->w, src->h, at)) {
+      page = &p;
+      break;
+    }
+  if (!page) {
+    page = new_page();
+    if (!page || !place(*page, src->w, src->h, at)) {
+      full_ = true;
+      return {};
+    }
+  }
+  if (SDL_MUSTLOCK(src)) SDL_LockSurface(src);
+  SDL_UpdateTexture(page->texture.get(), &at, src->pixels, src->pitch);
+  if (SDL_MUSTLOCK(src)) SDL_UnlockSurface(src);
+  // Half a texel in from the edge: filtering never reaches the padding, the image keeps its edge colour.
+  const float n = static_cast<float>(kPageSize);
+  return {page->texture.get(),
+          src->w,
+          src->h,
+          {(at.x + 0.5f) / n, (at.y + 0.5f) / n},
+          {(at.x + at.w - 0.5f) / n, (at.y + at.h - 0.5f) / n}};
+}
+
+void TextureAtlas::begin_frame() {
+  if (full_) clear();
+}
+
+void TextureAtlas::clear() {
+  pages_.clear();
+  full_ = false;
+  ++generation_;
+  SurfacePtr patch(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32));
+  if (patch) SDL_FillRect(patch.get(), nullptr, 0xFFFFFFFFu);
+  white_ = add(patch.get());
+  // The middle of the patch: no filtering reaches its edge.
+  Vec2 mid = white_.map({0.5f, 0.5f});
+  white_.uv_min = white_.uv_max = mid;
+}
+
+}  // namespace engine

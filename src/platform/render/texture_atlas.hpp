@@ -1,0 +1,60 @@
+// Small images (sprites, texts) share a few large textures, so that a frame of many different
+// sprites and labels is still a handful of draw calls. Pages fill up shelf by shelf and are never
+// compacted: when every page is full, the atlas empties itself before the next frame and the caches
+// rasterise again what is still drawn.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/math/vec.hpp"
+#include "platform/render/sdl_handles.hpp"
+
+namespace engine {
+
+// An image on a texture: the whole texture, or a rectangle of an atlas page.
+struct TextureView {
+  SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;        // of the image, in pixels
+  Vec2 uv_min{0, 0}, uv_max{1, 1};  // where the image lies on the texture
+
+  // 0..1 across the image -> texture coordinates.
+  Vec2 map(Vec2 uv) const { return {lerp(uv_min.x, uv_max.x, uv.x), lerp(uv_min.y, uv_max.y, uv.y)}; }
+};
+
+class TextureAtlas {
+ public:
+  static constexpr int kPageSize = 2048;
+  static constexpr int kMaxPages = 2;
+  static constexpr int kMaxItem = 512;  // larger images get a texture of their own
+  static constexpr int kPadding = 2;
+
+  explicit TextureAtlas(SDL_Renderer* renderer);
+
+  // Copies the image onto a page. Null view if it is too large, or if every page is full (the atlas
+  // then empties itself at the next begin_frame()).
+  TextureView add(SDL_Surface* image);
+  // A white patch for untextured geometry.
+  TextureView white() const { return white_; }
+  // Counts the times the atlas was emptied: views from an earlier generation are gone.
+  int generation() const { return generation_; }
+  void begin_frame();
+  void clear();
+
+ private:
+  struct Page {
+    TexturePtr texture;
+    int shelf_y = 0, shelf_h = 0, x = 0;
+  };
+  Page* new_page();
+  bool place(Page& p, int w, int h, SDL_Rect& at);
+
+  SDL_Renderer* renderer_;
+  std::vector<Page> pages_;
+  TextureView white_;
+  int generation_ = 0;
+  bool full_ = false;
+};
+
+}  // namespace engine
