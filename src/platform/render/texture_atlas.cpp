@@ -12,7 +12,10 @@ TextureAtlas::Page* TextureAtlas::new_page() {
   if (static_cast<int>(pages_.size()) >= kMaxPages) return nullptr;
   TexturePtr t(
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize));
-  if (!t) return nullptr;
+  if (!t) {
+    unavailable_ = pages_.empty();  // a device whose textures are smaller: every image on its own
+    return nullptr;
+  }
   SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
   // Transparent everywhere, so that filtering at an image's edge blends with nothing.
@@ -38,7 +41,7 @@ bool TextureAtlas::place(Page& p, int w, int h, SDL_Rect& at) {
 }
 
 TextureView TextureAtlas::add(SDL_Surface* image) {
-  if (!image || image->w > kMaxItem || image->h > kMaxItem) return {};
+  if (!image || unavailable_ || image->w > kMaxItem || image->h > kMaxItem) return {};
   SurfacePtr converted;
   SDL_Surface* src = image;
   if (image->format->format != SDL_PIXELFORMAT_RGBA32) {
@@ -73,12 +76,14 @@ TextureView TextureAtlas::add(SDL_Surface* image) {
 }
 
 void TextureAtlas::begin_frame() {
-  if (full_) clear();
+  ++frame_;
+  if (full_ && frame_ - cleared_at_ >= kFramesBetweenClears) clear();
 }
 
 void TextureAtlas::clear() {
   pages_.clear();
   full_ = false;
+  cleared_at_ = frame_;
   ++generation_;
   SurfacePtr patch(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32));
   if (patch) SDL_FillRect(patch.get(), nullptr, 0xFFFFFFFFu);

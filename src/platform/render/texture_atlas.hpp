@@ -1,7 +1,8 @@
 // Small images (sprites, texts) share a few large textures, so that a frame of many different
 // sprites and labels is still a handful of draw calls. Pages fill up shelf by shelf and are never
-// compacted: when every page is full, the atlas empties itself before the next frame and the caches
-// rasterise again what is still drawn.
+// compacted. Once every page is full, new images get textures of their own, and now and then (not
+// more often than every kFramesBetweenClears) the atlas empties itself before a frame, and the
+// caches rasterise again what is still drawn.
 #pragma once
 
 #include <SDL.h>
@@ -29,11 +30,12 @@ class TextureAtlas {
   static constexpr int kMaxPages = 2;
   static constexpr int kMaxItem = 512;  // larger images get a texture of their own
   static constexpr int kPadding = 2;
+  static constexpr int kFramesBetweenClears = 600;
 
   explicit TextureAtlas(SDL_Renderer* renderer);
 
-  // Copies the image onto a page. Null view if it is too large, or if every page is full (the atlas
-  // then empties itself at the next begin_frame()).
+  // Copies the image onto a page. Null view if it is too large, if every page is full, or if the
+  // renderer cannot make textures that large.
   TextureView add(SDL_Surface* image);
   // A white patch for untextured geometry.
   TextureView white() const { return white_; }
@@ -55,6 +57,8 @@ class TextureAtlas {
   TextureView white_;
   int generation_ = 0;
   bool full_ = false;
+  bool unavailable_ = false;
+  long long frame_ = 0, cleared_at_ = 0;
 };
 
 }  // namespace engine

@@ -1,0 +1,43 @@
+// The shared atlas: images share pages until they are full, overflow gets textures of its own, and
+// a full atlas empties itself only now and then, never frame after frame.
+#include <gtest/gtest.h>
+
+#include "platform/render/texture_atlas.hpp"
+#include "render_test_support.hpp"
+
+using namespace engine;
+
+namespace {
+
+SurfacePtr square(int size) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32));
+  SDL_FillRect(s.get(), nullptr, 0xFF00FF00u);
+  return s;
+}
+
+TEST(RenderAtlas, FillsPagesThenOverflowsAndEmptiesRarely) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 320, 180);
+  TextureAtlas atlas(display->renderer());
+  SurfacePtr big = square(TextureAtlas::kMaxItem);
+  // With padding three of the largest images fit across a page: nine a page.
+  const int fit = 9 * TextureAtlas::kMaxPages;
+  std::vector<TextureView> views;
+  for (int i = 0; i < fit; ++i) views.push_back(atlas.add(big.get()));
+  for (const TextureView& v : views) ASSERT_TRUE(v.texture);
+  EXPECT_NE(views.front().texture, views.back().texture) << "a second page";
+  EXPECT_EQ(views[0].texture, views[1].texture);
+  EXPECT_LT(views[0].uv_max.x, views[1].uv_min.x) << "side by side, not overlapping";
+  EXPECT_FALSE(atlas.add(big.get()).texture) << "every page is full";
+  EXPECT_FALSE(atlas.add(square(TextureAtlas::kMaxItem + 1).get()).texture) << "too large for any page";
+  EXPECT_TRUE(atlas.white().texture);
+
+  int generation = atlas.generation();
+  for (int i = 1; i < TextureAtlas::kFramesBetweenClears; ++i) atlas.begin_frame();
+  EXPECT_EQ(atlas.generation(), generation) << "a full atlas does not empty itself every frame";
+  atlas.begin_frame();
+  EXPECT_EQ(atlas.generation(), generation + 1);
+  EXPECT_TRUE(atlas.add(big.get()).texture);
+  EXPECT_TRUE(atlas.white().texture);
+}
+
+}  // namespace
