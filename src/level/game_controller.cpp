@@ -212,7 +212,6 @@ void GameController::on_frame() {
 
 bool GameController::ReadPointer() {
   engine::Input& input = engine::Input::of(world());
-  Player* player = Player::instance.get();
   if (input.held()) {
     set_shown(crosshair, true);
     if (ItemManager* im = ItemManager::instance.get()) im->ApplyAimingPose();
@@ -232,7 +231,6 @@ bool GameController::ReadPointer() {
       isPressButton = false;
       return false;
     }
-    (void)player;
     Fire();
   }
   return true;

@@ -59,7 +59,7 @@ void BodyZombie::on_collision_begin(const engine::Contact& c) {
   // Rows are tested one after another; a row that does not stop lets the later ones act too.
   if (other.compare_tag(tags::IronBox) && !zm.isDie) {
     spawn(&ItemManager::explosion_blood, {at.x, at.y, 0}, kBloodTilt);
-    Crushed(other, at, zombie().parent(), false);
+    Crushed(other, at, zombie().parent());
   }
   if (other.compare_tag(tags::Gear)) {
     if (zm.isDie) return;
@@ -84,7 +84,7 @@ void BodyZombie::on_trigger_begin(const engine::Contact& c) {
     zombie().set_tag(std::string(tags::Untagged));
     spawn(&ItemManager::explosion_blood, transform().position(), kBloodTilt);
     GameController* gc = GameController::instance.get();
-    Crushed(other_body, transform().position().xy(), gc && gc->canvas ? gc->canvas.get() : nullptr, true);
+    Crushed(other_body, transform().position().xy(), gc && gc->canvas ? gc->canvas.get() : nullptr);
   }
   if (other.compare_tag(tags::Trigger_Tesla) && !zm.isDie) {
     ZB_SOUND(Die2);
@@ -120,7 +120,7 @@ void BodyZombie::on_trigger_begin(const engine::Contact& c) {
   }
 }
 
-void BodyZombie::Crushed(GameObject& box, Vec2 at, GameObject* weapon_parent, bool) {
+void BodyZombie::Crushed(GameObject& box, Vec2 at, GameObject* weapon_parent) {
   ZombieManager& zm = *zombieManager;
   zm.isDie = true;
   ZB_SOUND(Die2);

@@ -36,7 +36,7 @@ class BodyZombie : public engine::Behaviour {
  private:
   engine::GameObject& zombie() const;
   void TornByGear(const engine::GameObject& gear, float factor);
-  void Crushed(engine::GameObject& box, engine::Vec2 at, engine::GameObject* weapon_parent, bool untag_now);
+  void Crushed(engine::GameObject& box, engine::Vec2 at, engine::GameObject* weapon_parent);
   void BulletHit(engine::GameObject& bullet, engine::Vec2 at);
   void MolotovBreaks(engine::GameObject& molotov, engine::Vec2 at);
 };
