@@ -8,6 +8,8 @@ namespace zorbelin {
 
 class ButtonGame : public engine::Behaviour {
  public:
+  void ButtonReplay();
+  void ButtonNext();
   void ButtonSound();
   void ButtonMusic();
 };

@@ -3,6 +3,7 @@
 #include "audio/music_manager.hpp"
 #include "core/game_static.hpp"
 #include "level/bullet.hpp"
+#include "level/button_game.hpp"
 #include "level/game_controller.hpp"
 #include "missions/mission_entiti.hpp"
 #include "platform/data/resources.hpp"
@@ -317,6 +318,26 @@ TEST_F(WinAndSound, SwitchesToggleInTheirOrder) {
   EXPECT_EQ(count_events("sound", "name", "Button"), clicks + 2) << "the click comes before the music stops";
   EXPECT_EQ(find("/Canvas/img_mussic")->get_component<engine::Image>()->sprite.path(),
             "ui/icon_music_off.svg");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WinAndSound, WinPanelButtonsLeaveThroughTheGate) {
+  start_room();
+  ButtonGame* buttons = find("/GameController")->get_component<ButtonGame>();
+  ASSERT_NE(buttons, nullptr);
+  buttons->ButtonReplay();
+  frames(1);
+  EXPECT_EQ(world->scene_name(), "Game");
+  EXPECT_EQ(LevelController::levelCurrent, 99) << "the same level again";
+  EXPECT_EQ(count_events("scene", "name", "Game"), 2) << "the level scene was built again";
+  // Level 99 lies past the last level that can be opened: "next" goes back to the menu.
+  find("/GameController")->get_component<ButtonGame>()->ButtonNext();
+  frames(1);
+  EXPECT_EQ(world->scene_name(), "Level");
+  EXPECT_EQ(LevelController::levelCurrent, 99);
 }
 
 }  // namespace
