@@ -79,7 +79,9 @@ void Bullet::MoveBullet(Vec2 posColi) {
   engine::RaycastHit hit = physics.raycast(pos_0, _direction, 200);
   Vec2 p = hit.point;
   Vec2 n = hit.normal;
-  if (engine::distance(posColi, p) >= 0.5f) return;
+  // A ray that hits nothing reads as the origin; a contact near the origin must not send the bullet
+  // there, so a miss is an unpredicted contact like any far one.
+  if (!hit.collider || engine::distance(posColi, p) >= 0.5f) return;
   ZB_SOUND(BulletWall);
   if (ItemManager* im = ItemManager::instance.get(); im && im->explosion_bullet)
     engine::instantiate(im->explosion_bullet, {posColi.x, posColi.y, 0}, engine::Quat{});

@@ -227,3 +227,22 @@ TEST_F(AimGuide, MolotovArcIsFlatterWithOnePointFiveSixTimesTheRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RicochetBox, AMissedRayNearTheOriginLeavesTheBulletWhereItIs) {
+  start_room();
+  ItemManager::mode_cartridge = BULLET;
+  // The predicted route starts high above everything, so the ray along it hits nothing.
+  LaserGun::instance->lst_point_bullet = std::make_shared<std::vector<Vec2>>(std::vector<Vec2>{{0.2f, 50}});
+  auto& b = engine::instantiate(ItemManager::instance->it_bullet, {0.3f, 0.1f, 0}, engine::Quat{});
+  b.get_component<Bullet>()->_direction = {1, 0};
+  frames(1);
+  engine::Vec3 before = b.transform().position();
+  Vec2 v = b.get_component<engine::Rigidbody2D>()->velocity();
+  b.get_component<Bullet>()->MoveBullet({0.2f, 0.1f});
+  EXPECT_EQ(b.transform().position(), before) << "not moved to the origin";
+  EXPECT_EQ(b.get_component<engine::Rigidbody2D>()->velocity(), v);
+}
+
+}  // namespace
