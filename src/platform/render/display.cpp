@@ -10,6 +10,8 @@
 
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
+#include "platform/physics/debug_outline.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace engine {
@@ -269,7 +271,48 @@ void Display::render(World& world) {
   UiSystem::of(world).layout();
   scene_->build(world, Input::of(world).viewport());
   scene_->submit();
+  draw_physics_outlines(world);
   SDL_RenderPresent(renderer_.get());
+}
+
+void Display::draw_physics_outlines(World& world) {
+  PhysicsWorld* physics = world.find_system<PhysicsWorld>();
+  if (!physics) return;
+  // F3 (from the keyboard or a script) shows the colliders' outlines over the scene, for level designers.
+  if (Input::of(world).key("f3")) physics->set_debug_draw(!physics->debug_draw());
+  if (!physics->debug_draw()) return;
+  SDL_Renderer* r = renderer_.get();
+  const Viewport& view = Input::of(world).viewport();
+  std::vector<SDL_FPoint> line;
+  physics->debug_outlines([&](const DebugOutline& o) {
+    switch (o.kind) {
+      case DebugOutline::Kind::Static:
+        SDL_SetRenderDrawColor(r, 120, 230, 120, 255);
+        break;
+      case DebugOutline::Kind::Kinematic:
+        SDL_SetRenderDrawColor(r, 120, 160, 255, 255);
+        break;
+      case DebugOutline::Kind::Dynamic:
+        SDL_SetRenderDrawColor(r, 255, 210, 90, 255);
+        break;
+      case DebugOutline::Kind::Sleeping:
+        SDL_SetRenderDrawColor(r, 160, 160, 160, 255);
+        break;
+      case DebugOutline::Kind::Trigger:
+        SDL_SetRenderDrawColor(r, 255, 110, 220, 255);
+        break;
+      case DebugOutline::Kind::Joint:
+        SDL_SetRenderDrawColor(r, 90, 240, 240, 255);
+        break;
+    }
+    line.clear();
+    for (Vec2 p : o.points) {
+      Vec2 s = view.world_to_screen(p);
+      line.push_back({s.x, s.y});
+    }
+    if (o.closed && !line.empty()) line.push_back(line.front());
+    if (line.size() >= 2) SDL_RenderDrawLinesF(r, line.data(), static_cast<int>(line.size()));
+  });
 }
 
 bool Display::save_png(const std::string& path) {

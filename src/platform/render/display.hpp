@@ -56,6 +56,7 @@ class Display {
  private:
   Display() = default;
   void update_pixel_size();
+  void draw_physics_outlines(World& world);
   void sync_viewport(World& world);
   Vec2 window_to_pixels(float x, float y) const;
   void remember_size();
