@@ -21,6 +21,14 @@ using engine::Vec2;
 
 ZB_REGISTER(Bullet) {}
 
+namespace {
+// The small hit flash where a bullet strikes.
+void SpawnHitFlash(Vec2 at) {
+  if (ItemManager* im = ItemManager::instance.get(); im && im->explosion_bullet)
+    engine::instantiate(im->explosion_bullet, {at.x, at.y, 0}, engine::Quat{});
+}
+}  // namespace
+
 void Bullet::on_start() {
   number_life = Prefs::get(GameStatic::str_ricochetes, 0) + 4;
   if (LaserGun* lg = LaserGun::instance.get()) lst_pos_bullet = lg->lst_point_bullet;
@@ -64,8 +72,7 @@ void Bullet::on_collision_begin(const engine::Contact& c) {
   if (t == tags::Wall || t == tags::Glass || t == tags::banchong || t == tags::Bom2 || t == tags::IronBox ||
       t == tags::Gear) {
     if (number_life <= 0) {
-      if (ItemManager* im = ItemManager::instance.get(); im && im->explosion_bullet)
-        engine::instantiate(im->explosion_bullet, {c.point().x, c.point().y, 0}, engine::Quat{});
+      SpawnHitFlash(c.point());
       world().destroy(game_object());
     } else {
       --number_life;
@@ -83,8 +90,7 @@ void Bullet::MoveBullet(Vec2 posColi) {
   // there, so a miss is an unpredicted contact like any far one.
   if (!hit.collider || engine::distance(posColi, p) >= 0.5f) return;
   ZB_SOUND(BulletWall);
-  if (ItemManager* im = ItemManager::instance.get(); im && im->explosion_bullet)
-    engine::instantiate(im->explosion_bullet, {posColi.x, posColi.y, 0}, engine::Quat{});
+  SpawnHitFlash(posColi);
   transform().set_position({p.x, p.y, 0});
   _direction = p - pos_0;
   _direction = engine::reflect(_direction, n);

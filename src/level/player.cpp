@@ -1,5 +1,6 @@
 #include "level/player.hpp"
 
+#include "core/scale_fix.hpp"
 #include "core/visibility.hpp"
 #include "core/vocabulary.hpp"
 #include "level/game_controller.hpp"
@@ -24,12 +25,7 @@ ZB_REGISTER(Player) {
 void Player::on_created() {
   instance = engine::Ref<Player>(*this);
   // Keep the shooter's size whatever the scale of the level copy it arrives in.
-  if (engine::GameObject* parent = game_object().parent()) {
-    engine::Vec3 own = transform().local_scale();
-    engine::Vec3 ps = parent->transform().local_scale();
-    auto div = [](float a, float b) { return b == 0 ? a : a / b; };
-    transform().set_local_scale({div(own.x, ps.x), div(own.y, ps.y), 0});
-  }
+  KeepSizeUnderParent(game_object(), 0);
   GameController::numberZombieCurrent = 0;
   GameController::numberZombieCurrent = static_cast<int>(world().find_all_with_tag(tags::Zombie_1).size());
 }

@@ -1,5 +1,7 @@
 #include "zombies/zombie_manager.hpp"
 
+#include "core/scale_fix.hpp"
+
 #include "platform/data/type_registry.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 #include "platform/ui/image.hpp"
@@ -39,11 +41,7 @@ void ZombieManager::on_start() {
   rid_gun =
       engine::Ref<engine::Rigidbody2D>(gob_Gun ? gob_Gun->get_component<engine::Rigidbody2D>() : nullptr);
   // The zombie keeps its authored size whatever the container's scale.
-  if (engine::GameObject* parent = game_object().parent()) {
-    engine::Vec3 own = transform().local_scale(), ps = parent->transform().local_scale();
-    auto div = [](float a, float b) { return b == 0 ? a : a / b; };
-    transform().set_local_scale({div(own.x, ps.x), div(own.y, ps.y), 1});
-  }
+  KeepSizeUnderParent(game_object(), 1);
 }
 
 void ZombieManager::on_frame() {
