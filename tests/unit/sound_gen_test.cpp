@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <numbers>
 #include <set>
 #include <string>
@@ -29,7 +30,7 @@ namespace fs = std::filesystem;
 
 const fs::path kGenerated = ZB_GENERATED_SOUNDS_DIR;
 
-// -1 dBFS, the level every file is normalised to, plus the rounding of one step.
+// -1 dBFS, the ceiling no file goes past, and the rounding of one step.
 const double kPeak = std::pow(10.0, -1.0 / 20);
 constexpr double kStep = 1.0 / 32767;
 
@@ -109,6 +110,19 @@ double energy(const std::vector<double>& x, std::size_t from, std::size_t to) {
 double rms(const std::vector<double>& x, std::size_t from, std::size_t to) {
   to = std::min(to, x.size());
   return to > from ? std::sqrt(energy(x, from, to) / static_cast<double>(to - from)) : 0;
+}
+
+// How loud a short sound is heard: the RMS of its loudest 50 ms, in dBFS. The whole clip's RMS would
+// count a shot's quiet tail against it; its peak would weigh a crack gone in a millisecond the same as
+// a groan that holds.
+double loudness_db(const Pcm& pcm) {
+  const auto& x = pcm.mono();
+  std::size_t window = std::min(x.size(), pcm.at(0.05));
+  std::vector<double> sum{0};
+  for (double s : x) sum.push_back(sum.back() + s * s);
+  double loudest = 0;
+  for (std::size_t i = 0; i + window <= x.size(); ++i) loudest = std::max(loudest, sum[i + window] - sum[i]);
+  return window ? 10 * std::log10(std::max(loudest / static_cast<double>(window), 1e-24)) : -240;
 }
 
 void fft(std::vector<std::complex<double>>& a) {
@@ -236,7 +250,7 @@ std::string read_file(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-TEST(GeneratedSounds, EveryEffectIsAMonoClipAtFullLevelWithCleanEnds) {
+TEST(GeneratedSounds, EveryEffectIsAMonoClipUnclippedWithCleanEnds) {
   for (const Clip& c : kEffects) {
     SCOPED_TRACE(c.name);
     fs::path file = kGenerated / (std::string(c.name) + ".wav");
@@ -251,9 +265,9 @@ TEST(GeneratedSounds, EveryEffectIsAMonoClipAtFullLevelWithCleanEnds) {
 
     EXPECT_GE(pcm.seconds(), c.min_seconds);
     EXPECT_LE(pcm.seconds(), c.max_seconds);
-    // Normalised: loud enough to stand beside the others, never clipped.
+    // Never clipped, and with real level in it; how loud each is beside the others is the mix's business.
     EXPECT_LE(peak(x), kPeak + kStep);
-    EXPECT_GE(db(peak(x)), -3.0);
+    EXPECT_GE(db(peak(x)), -12.0);
     EXPECT_GE(db(rms(x, 0, x.size())), -35.0) << "a clip that is mostly silence";
     double mean = 0;
     for (double s : x) mean += s;
@@ -359,6 +373,52 @@ TEST(GeneratedSounds, ShotsAndBlastsHaveTheirShape) {
   std::vector<double> sorted = ring;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_GE(10 * std::log10(sorted.back() / sorted[sorted.size() / 2]), 40.0) << "peak over median, dB";
+}
+
+TEST(GeneratedSounds, TheMixPutsWhatThePlayerDoesOverWhatItCauses) {
+  using Group = std::vector<std::string>;
+  const Group blasts{"boom", "tnt"};
+  const Group shots{"bullet",      "bullet_wall", "bullet_shield", "molotov",        "nem_bom",
+                    "nem_molotov", "tesla",       "electricity",   "glass_explosion"};
+  const Group groans{"die_1", "die_2", "die_acid"};
+  const Group cues{"button", "hetdan", "level_complete", "acid"};
+  struct Rule {
+    const char* why;
+    const Group& louder;
+    const Group& quieter;
+    double at_least_db, at_most_db;  // for every pair, one from each group
+  };
+  const Rule rules[] = {
+      {"explosions are the loudest thing in a level, without burying the shots", blasts, shots, 0, 12},
+      {"a groan sits clearly under the shot that caused it, yet is still heard", shots, groans, 3, 10},
+      {"a click, an empty gun, the fanfare and a splash of acid: under a blast, not lost", blasts, cues, 0,
+       18},
+  };
+
+  std::map<std::string, double> level;
+  double blast_peak = 0;
+  for (const Group* g : {&blasts, &shots, &groans, &cues})
+    for (const std::string& name : *g) {
+      SCOPED_TRACE(name);
+      Pcm pcm = effect(name);
+      ASSERT_TRUE(pcm.loaded) << pcm.error;
+      // Loudness won by driving samples into the rails would be distortion, not level.
+      EXPECT_LE(peak(pcm.mono()), kPeak + kStep) << "clips";
+      if (g == &blasts) blast_peak = std::max(blast_peak, peak(pcm.mono()));
+      level[name] = loudness_db(pcm);
+    }
+  // The balance is not had by turning everything down: the biggest blast still uses the headroom.
+  EXPECT_GE(db(blast_peak), -3.0);
+
+  for (const Rule& r : rules) {
+    SCOPED_TRACE(r.why);
+    for (const std::string& a : r.louder)
+      for (const std::string& b : r.quieter) {
+        double gap = level[a] - level[b];
+        EXPECT_GE(gap, r.at_least_db) << a << " " << level[a] << " dBFS, " << b << " " << level[b] << " dBFS";
+        EXPECT_LE(gap, r.at_most_db) << a << " " << level[a] << " dBFS, " << b << " " << level[b] << " dBFS";
+      }
+  }
 }
 
 TEST(GeneratedSounds, VoicesAndTheFanfareHaveTheirPitch) {

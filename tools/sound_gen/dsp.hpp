@@ -198,12 +198,18 @@ inline double midi_hz(double note) {
   return 440 * std::pow(2.0, (note - 69) / 12);
 }
 
-// Removes DC, fades the ends in and out (raised cosine) and scales the peak to -1 dBFS.
-void finish(Buffer& b, double fade_in, double fade_out);
-// The same for a loop: no fades (its ends must join, not fall silent) and no filter, whose settling at
-// the head would not match the tail.
+// How loud a short sound is heard: the RMS of its loudest 50 ms, in dBFS. The effects are mixed by it;
+// their peaks say little, a shot being nearly all peak and a groan hardly any.
+double loudness_db(const Buffer& b);
+
+// Removes DC, fades the ends in and out (raised cosine) and brings loudness_db to `loudness` (dBFS).
+// Peaks that the gain would push past -1 dBFS are limited rather than clipped: the gain dips smoothly
+// over 2 ms around them and recovers over about 20 ms.
+void finish(Buffer& b, double fade_in, double fade_out, double loudness);
+// For a loop: no fades (its ends must join, not fall silent) and no filter, whose settling at the head
+// would not match the tail. The music has nothing to be mixed against, so it simply peaks at -1 dBFS.
 void finish_loop(Buffer& b);
 
-constexpr double kPeak = 0.8912509381337456;  // -1 dBFS
+constexpr double kPeak = 0.8912509381337456;  // -1 dBFS: the ceiling of every file
 
 }  // namespace sound_gen

@@ -13,6 +13,24 @@ namespace {
 constexpr int R = kEffectRate;
 constexpr double kNyquistSafe = 0.45 * R;
 
+// ---- The mix: each effect's loudness (see loudness_db), in dBFS ------------------------------------
+// What the player does is heard over what it causes. A groan holds its level where a shot is one crack,
+// so with every file peaking alike the groans drowned the guns. The crackling ones (the arc, the tesla
+// bolt, glass, fire) sit near what they reach with a decibel or two of limiting: their peaks are their
+// sound, and limiting them harder only turns the whole clip down.
+namespace mix {
+constexpr double boom = -6, tnt = -5.5;  // the loudest things in a level
+constexpr double bullet = -9;
+constexpr double bullet_wall = -10, bullet_shield = -10;
+constexpr double tesla = -10.5, molotov = -10.5;
+constexpr double glass_explosion = -11, nem_bom = -11, nem_molotov = -11;
+constexpr double electricity = -11.5;
+constexpr double groan = -15;           // die_1, die_2, die_acid: 3.5-6 dB under any shot, clearly after it
+constexpr double level_complete = -10;  // plays alone, once the action is over
+constexpr double button = -13, acid = -13;
+constexpr double hetdan = -17.5;  // the trigger clicking on nothing must not pass for a shot
+}  // namespace mix
+
 // ---- Pieces several effects share -------------------------------------------------------------
 
 // A decaying burst of band-passed noise: clicks, crackles, debris, the tick of a hit.
@@ -92,6 +110,7 @@ struct Blast {
   double rumble_tau, rumble_floor_hz;
   double debris_rate, debris_low_hz, debris_high_hz;
   double second_at, second_gain;  // a second blast (TNT throws its crate apart in two)
+  double loudness;
   std::uint64_t seed;
 };
 
@@ -135,7 +154,7 @@ Buffer explosion(const Blast& p) {
              0.35 * n.uniform(0.3, 1) * decay(t, p.length * 0.35));
       });
   for (double& s : b.samples) s = soft_clip(s, 2);
-  finish(b, 0.001, 0.25);
+  finish(b, 0.001, 0.25, p.loudness);
   return b;
 }
 
@@ -188,7 +207,7 @@ Buffer groan(const Groan& p) {
     double env = ramp(t, p.attack) * (1 - 0.4 * u) * (1 - ramp(t - (p.length - p.release), p.release));
     b[i] = soft_clip(out * env, 2);
   }
-  finish(b, 0.002, 0.03);
+  finish(b, 0.002, 0.03, mix::groan);
   return b;
 }
 
@@ -233,7 +252,7 @@ Buffer button() {
     double snap = 0.5 * decay(t, 0.0015) * click.band(n.white());
     return soft.low(body + snap);
   });
-  finish(b, 0.0005, 0.02);
+  finish(b, 0.0005, 0.02, mix::button);
   return b;
 }
 
@@ -253,7 +272,7 @@ Buffer bullet() {
     s += 0.35 * decay(t, 0.15) * tail.low(w);
     return soft_clip(s, 1.8);
   });
-  finish(b, 0.0005, 0.1);
+  finish(b, 0.0005, 0.1, mix::bullet);
   return b;
 }
 
@@ -273,7 +292,7 @@ Buffer bullet_wall() {
     double env = rise(t, 0.006) * decay(t, 0.2) * (1 + 0.25 * std::sin(kTwoPi * 38 * t));
     return env * (0.7 * sine(ph) + 0.2 * sine(2 * ph) + 0.9 * air.band(n.white()));
   });
-  finish(b, 0.0005, 0.08);
+  finish(b, 0.0005, 0.08, mix::bullet_wall);
   return b;
 }
 
@@ -309,7 +328,7 @@ Buffer bullet_shield() {
   b.add(0, 0.1, [&](double t) {
     return 1.5 * decay(t, 0.003) * hit.high(n.white()) + 0.5 * decay(t, 0.02) * sine(180 * t);
   });
-  finish(b, 0.0005, 0.2);
+  finish(b, 0.0005, 0.2, mix::bullet_shield);
   return b;
 }
 
@@ -327,6 +346,7 @@ Buffer boom() {
                     .debris_high_hz = 4000,
                     .second_at = 0,
                     .second_gain = 0,
+                    .loudness = mix::boom,
                     .seed = 0xB00});
 }
 
@@ -344,6 +364,7 @@ Buffer tnt() {
                     .debris_high_hz = 2800,
                     .second_at = 0.07,
                     .second_gain = 0.8,
+                    .loudness = mix::tnt,
                     .seed = 0x7A7});
 }
 
@@ -369,7 +390,7 @@ Buffer molotov() {
       [&](double t) {
         tick(b, n, t, n.log_uniform(1000, 3500), 1.5, n.uniform(0.0005, 0.002), 0.6 * decay(t, 0.6));
       });
-  finish(b, 0.0005, 0.3);
+  finish(b, 0.0005, 0.3, mix::molotov);
   return b;
 }
 
@@ -406,7 +427,7 @@ Buffer electricity() {
       [&](double t) {
         tick(b, n, t, n.log_uniform(2000, 9000), 1.2, n.uniform(0.0005, 0.002), n.uniform(0.4, 1.2));
       });
-  finish(b, 0.001, 0.05);
+  finish(b, 0.001, 0.05, mix::electricity);
   return b;
 }
 
@@ -420,7 +441,7 @@ Buffer hetdan() {
   b.add(0.028, 0.05, [&](double t) {
     return 0.5 * decay(t, 0.006) * sine(1250 * t) + 0.3 * decay(t, 0.004) * sine(3100 * t);
   });
-  finish(b, 0.0003, 0.03);
+  finish(b, 0.0003, 0.03, mix::hetdan);
   return b;
 }
 
@@ -428,7 +449,7 @@ Buffer nem_bom() {
   Buffer b(R, 0.5);
   Noise n(0x9E3B);
   whoosh(b, n, 0, 0.46, 350, 1500, 1);
-  finish(b, 0.002, 0.04);
+  finish(b, 0.002, 0.04, mix::nem_bom);
   return b;
 }
 
@@ -447,7 +468,7 @@ Buffer nem_molotov() {
     return 0.5 * bell(t, 0.5, 0.3) * rock * rock * slosh.low(n.white());
   });
   for (double at : {0.1, 0.17, 0.26, 0.33, 0.42}) bubble(b, at, n.uniform(280, 650), 0.02, 0.3);
-  finish(b, 0.0005, 0.06);
+  finish(b, 0.0005, 0.06, mix::nem_molotov);
   return b;
 }
 
@@ -484,7 +505,7 @@ Buffer tesla() {
     s += 0.5 * decay(t, 0.18) * std::max(0.0, gate()) * sizzle.high(w);
     return s;
   });
-  finish(b, 0.002, 0.1);
+  finish(b, 0.002, 0.1, mix::tesla);
   return b;
 }
 
@@ -548,7 +569,7 @@ Buffer die_acid() {
     return 0.15 * ramp(t, 0.1) * (1 - ramp(t - 0.8, 0.7)) * gurgle *
            low.low(sine(sink(70 + 150 * decay(t, 0.5))));
   });
-  finish(b, 0.001, 0.1);
+  finish(b, 0.001, 0.1, mix::groan);
   return b;
 }
 
@@ -556,7 +577,7 @@ Buffer glass_explosion() {
   Buffer b(R, 1.0);
   Noise n(0x61A55);
   shatter(b, n, 0, 70, 1);
-  finish(b, 0.0005, 0.2);
+  finish(b, 0.0005, 0.2, mix::glass_explosion);
   return b;
 }
 
@@ -593,7 +614,7 @@ Buffer level_complete() {
     glock(b, sparkle, midi_hz(note), 0.12);
     sparkle += 0.1;
   }
-  finish(b, 0.001, 0.3);
+  finish(b, 0.001, 0.3, mix::level_complete);
   return b;
 }
 
@@ -622,7 +643,7 @@ Buffer acid() {
       [&](double t) {
         bubble(b, t, n.log_uniform(500, 1600), n.uniform(0.012, 0.035), n.uniform(0.15, 0.4) * env(t));
       });
-  finish(b, 0.001, 0.1);
+  finish(b, 0.001, 0.1, mix::acid);
   return b;
 }
 

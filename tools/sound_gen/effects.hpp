@@ -1,5 +1,6 @@
 // The game's eighteen sound effects, one function per clip, each named after the file it becomes.
-// Mono, 44.1 kHz, finished (no DC, faded ends, peak at -1 dBFS).
+// Mono, 44.1 kHz, finished (no DC, faded ends, each at its own loudness in the mix, no peak over
+// -1 dBFS).
 #pragma once
 
 #include "dsp.hpp"
