@@ -6,6 +6,7 @@
 #include "level/bullet.hpp"
 #include "level/game_controller.hpp"
 #include "missions/mission_entiti.hpp"
+#include "objects/blast.hpp"
 #include "platform/data/type_registry.hpp"
 #include "platform/physics/box_collider_2d.hpp"
 #include "platform/physics/contact.hpp"
@@ -97,6 +98,8 @@ void BodyZombie::on_trigger_begin(const engine::Contact& c) {
     zombie().transform().set_local_scale({0, 0, 0});
     if (GameController* gc = GameController::instance.get(); gc && gc->eff_die_black)
       engine::instantiate(gc->eff_die_black, transform().position(), Quat{});
+    // The charge's flash and the skeleton it lights up, over the scorch.
+    spawn(&ItemManager::eff_tesla, transform().position(), Quat{});
     start_routine(DieTesla());
   }
   if (other.compare_tag(tags::Electricity) && !zm.isDie) {
@@ -115,7 +118,9 @@ void BodyZombie::on_trigger_begin(const engine::Contact& c) {
     death::CoinLabel(GameStatic::reward_die, transform().position(), "blast");
     if (box2d) box2d->set_trigger(true);
     Vec2 blast = other.transform().position().xy();
-    death::Collapse(zm, [blast](Vec2 p) { return ((p - blast) + Vec2{0, 1}) * 10.0f; });
+    death::Collapse(
+        zm, [blast](Vec2 p) { return ((p - blast) + Vec2{0, 1}) * 10.0f; },
+        [blast](Vec2 p) { return death::BlastSpin(p - blast); });
     start_routine(Explosion(1.5f));
   }
 }
@@ -193,15 +198,7 @@ void BodyZombie::MolotovBreaks(GameObject& molotov, Vec2 at) {
   Vec3 m = molotov.transform().position();
   spawn(&ItemManager::explosion_fire_2, {m.x, m.y, 0}, Quat{});
   float lift = at.y < transform().position().y ? 0.5f : 0;
-  static const Vec2 kBurst[] = {{0, 0}, {-120, 120}, {-80, 160}, {0, 240}, {80, 200}, {120, 120}};
-  ItemManager* im = ItemManager::instance.get();
-  for (int i = 0; i < GameStatic::number_explosion_fire; ++i) {
-    if (!im || !im->explosion_fire) break;
-    GameObject& piece =
-        engine::instantiate(im->explosion_fire, {m.x, m.y + lift, 0}, Quat::from_euler({-90, 0, 0}));
-    if (i < 6)
-      if (auto* body = piece.get_component<engine::Rigidbody2D>()) body->add_force(kBurst[i]);
-  }
+  FireBurst({m.x, m.y + lift, 0}, kTorsoBurst);
   world().destroy(molotov);
 }
 

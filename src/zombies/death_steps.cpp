@@ -59,7 +59,8 @@ void ReleaseWeaponNameRule(ZombieManager& zm) {
   }
 }
 
-void Collapse(ZombieManager& zm, const std::function<engine::Vec2(engine::Vec2)>& v) {
+void Collapse(ZombieManager& zm, const std::function<engine::Vec2(engine::Vec2)>& v,
+              const std::function<float(engine::Vec2)>& spin) {
   GameObject& z = zm.game_object();
   for (std::size_t i = 0; i < z.child_count(); ++i) {
     GameObject* c = z.child(i);
@@ -72,7 +73,14 @@ void Collapse(ZombieManager& zm, const std::function<engine::Vec2(engine::Vec2)>
         if (auto* hinge = c->get_component<engine::HingeJoint2D>()) hinge->set_enabled(false);
     }
     body->set_velocity(v(c->transform().position().xy()));
+    if (spin) body->set_angular_velocity(spin(c->transform().position().xy()));
   }
+}
+
+float BlastSpin(engine::Vec2 from_blast) {
+  float side = from_blast.x >= 0 ? -1.0f : 1.0f;
+  float closeness = 1.0f / (1.0f + from_blast.length());
+  return side * (240.0f + 480.0f * closeness);
 }
 
 void ExcludeFromRaycasts(ZombieManager& zm) {

@@ -26,8 +26,13 @@ void ReleaseWeaponShieldRule(ZombieManager& zm, engine::GameObject* new_parent);
 // A weapon not named exactly "Gun" gets a body (if it has none) and its box collider off; a "Gun"'s
 // body turns dynamic.
 void ReleaseWeaponNameRule(ZombieManager& zm);
-// Every part goes limp and flies off with the velocity `v` gives for its world position.
-void Collapse(ZombieManager& zm, const std::function<engine::Vec2(engine::Vec2 part)>& v);
+// Every part goes limp and flies off with the velocity `v` gives for its world position, turning at
+// the rate `spin` gives (degrees per second; none when it is empty).
+void Collapse(ZombieManager& zm, const std::function<engine::Vec2(engine::Vec2 part)>& v,
+              const std::function<float(engine::Vec2 part)>& spin = {});
+// The tumble of a part thrown by a blast, from where it is against the blast's centre: parts thrown
+// right turn clockwise, parts thrown left anticlockwise, faster the closer they were.
+float BlastSpin(engine::Vec2 from_blast);
 void ExcludeFromRaycasts(ZombieManager& zm);
 
 }  // namespace death

@@ -10,6 +10,7 @@
 #include "platform/physics/box_collider_2d.hpp"
 #include "platform/physics/collider_2d.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
+#include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/label.hpp"
 #include "platform/ui/screen_point.hpp"
@@ -38,12 +39,16 @@ struct ZombieRange : testing_support::LevelFixture {
   engine::Ref<BodyZombie> torso;
 
   void spawn_zombie(float total_blood) {
+    // A zombie stands: it gets a floor to stand on, far from the level, and a moment to settle on it.
+    auto& floor = engine::instantiate(engine::Prefab(engine::Resources::get().template_named("level/wall")),
+                                      {kAt.x, kAt.y - 1.1f, 0}, engine::Quat{});
+    floor.transform().set_local_scale({8, 0.5f, 1});
     auto& z = engine::instantiate(engine::Prefab(engine::Resources::get().template_named("zombies/zombie_1")),
                                   {kAt.x, kAt.y, 0}, engine::Quat{});
     zm = engine::Ref<ZombieManager>(z.get_component<ZombieManager>());
     torso = engine::Ref<BodyZombie>(z.child(4)->get_component<BodyZombie>());
     zm->total_blood = total_blood;
-    frames(1);
+    frames(20);
   }
   float head_y() { return zm->game_object().child(0)->transform().position().y; }
   // Fires one bullet from the left at height `y` and lets it play out; returns the bullet.
@@ -88,6 +93,20 @@ TEST_F(ZombieRange, HeadHeightHitTakesFiveMoreCountsAndPaysThirty) {
   EXPECT_NEAR(zm->current_blood, 5 - 5.3f, 1e-4);
   EXPECT_EQ(MissionEntiti::instance->deaths_headshot, 1);
   EXPECT_EQ(kills_paying(GameStatic::reward_headshot), 1);
+}
+
+// The mark is spawned tilted (-90 degrees about x) so that its sparks fly up; its picture must still
+// face the player, not be turned edge-on.
+TEST_F(ZombieRange, TheHeadshotMarkFacesThePlayer) {
+  start_room();
+  spawn_zombie(5);
+  fire_at(head_y() - 0.02f, 4, 16);
+  engine::GameObject* mark = world->find_by_name("eff_headshot");
+  ASSERT_NE(mark, nullptr);
+  auto* sprite = mark->get_component<engine::SpriteRenderer>();
+  engine::Bounds2 b = sprite->bounds();
+  EXPECT_GT(b.max.y - b.min.y, 0.5f * sprite->local_size().y);
+  EXPECT_GT(b.max.x - b.min.x, 0.5f * sprite->local_size().x);
 }
 
 TEST_F(ZombieRange, TwoHeadHitsAtDamageOneOnTwentyLeaveEightPointEight) {

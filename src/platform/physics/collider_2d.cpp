@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/physics/contact_recorder.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 
@@ -180,6 +181,8 @@ void Collider2D::sync() {
   // A new body above may not be the nearest one: only a change of body re-makes the fixtures.
   bool attached = body_ || static_body_;
   bool reattach = !attached || want != body_;
+  // Moving to another body or taking a new shape is not leaving what this collider touches.
+  physics_->contacts_->hold_ends_of(this);
   if (reattach) detach();
 
   // The space the pieces are built in: the body's, or for a static collider its own object's.
@@ -225,6 +228,7 @@ void Collider2D::sync() {
     release_fixtures();
     create_fixtures();
   }
+  physics_->contacts_->hold_ends_of(nullptr);
   needs_attach_ = false;
   needs_reshape_ = false;
   synced_version_ = version;
@@ -296,8 +300,10 @@ void Collider2D::wake_neighbours() {
 
 void Collider2D::rebuild_fixtures_now() {
   if (fixtures_.empty()) return;  // nothing in Box2D yet: the next sync builds it with the new setting
+  physics_->contacts_->hold_ends_of(this);
   release_fixtures();
   create_fixtures();
+  physics_->contacts_->hold_ends_of(nullptr);
   if (body_) body_->apply_mass();
 }
 

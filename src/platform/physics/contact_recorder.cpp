@@ -1,5 +1,6 @@
 #include "platform/physics/contact_recorder.hpp"
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/object/game_object.hpp"
@@ -40,9 +41,19 @@ void ContactRecorder::record(b2Contact* contact, bool begin) {
     if (--it->second > 0) return;
     touching_.erase(it);
   }
+  const bool trigger = fa->IsSensor() || fb->IsSensor();
+  if (begin) {
+    auto held = std::find_if(held_.begin(), held_.end(), [&](const auto& h) { return h.first == key; });
+    if (held != held_.end()) {
+      bool same_kind = held->second.trigger == trigger;
+      if (!same_kind) pending_.push_back(std::move(held->second));
+      held_.erase(held);
+      if (same_kind) return;
+    }
+  }
   Pending p;
   p.begin = begin;
-  p.trigger = fa->IsSensor() || fb->IsSensor();
+  p.trigger = trigger;
   p.a = a;
   p.b = b;
   p.alive_a = Ref<Collider2D>(a);
@@ -56,7 +67,16 @@ void ContactRecorder::record(b2Contact* contact, bool begin) {
       p.points[static_cast<std::size_t>(i)] = {wm.points[i].x, wm.points[i].y};
     p.normal = {wm.normal.x, wm.normal.y};
   }
+  if (!begin && holding_ && (a == holding_ || b == holding_)) {
+    held_.emplace_back(key, std::move(p));
+    return;
+  }
   pending_.push_back(std::move(p));
+}
+
+void ContactRecorder::release_held() {
+  for (auto& [key, p] : held_) pending_.push_back(std::move(p));
+  held_.clear();
 }
 
 void ContactRecorder::dispatch() {

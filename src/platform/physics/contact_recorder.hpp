@@ -4,6 +4,11 @@
 // recorder counts touching fixture pairs per collider pair and records a begin when the count leaves 0
 // and an end when it returns to 0. Ends also arrive outside the step, when a fixture or body is
 // destroyed or a body changes type; they are delivered with the next step's contacts.
+//
+// A collider that rebuilds its fixtures (it moved to another body, or its shape changed) keeps its
+// contacts: the ends the rebuild causes are held back, and a held pair that begins again in the next
+// step, of the same kind (solid or trigger), is not reported at all. A pair that does not come back, or
+// comes back of the other kind (a trigger flipped), gets its end after all, before any begin.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -30,7 +35,12 @@ class ContactRecorder final : public b2ContactListener {
   // side of Box2D's fixture A, then that of fixture B; on each side the behaviours of the collider's
   // object, then those of the body's object if it is another object.
   void dispatch();
-  bool empty() const { return pending_.empty(); }
+  bool empty() const { return pending_.empty() && held_.empty(); }
+
+  // While set, ends of `collider`'s pairs are held back as described above.
+  void hold_ends_of(const Collider2D* collider) { holding_ = collider; }
+  // After a step: held pairs that did not begin again end now.
+  void release_held();
 
  private:
   struct Pending {
@@ -59,6 +69,8 @@ class ContactRecorder final : public b2ContactListener {
 
   std::unordered_map<PairKey, int, PairHash> touching_;
   std::vector<Pending> pending_;
+  const Collider2D* holding_ = nullptr;
+  std::vector<std::pair<PairKey, Pending>> held_;
 };
 
 }  // namespace engine

@@ -190,6 +190,7 @@ void PhysicsWorld::physics_step(float dt) {
     if (Rigidbody2D* b = r.get()) b->apply_pending_forces();
   forced_.clear();
   b2world_->Step(dt, kVelocityIterations, kPositionIterations);
+  contacts_->release_held();
   write_back();
   record_versions();
   contacts_->dispatch();

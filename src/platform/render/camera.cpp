@@ -1,5 +1,8 @@
 #include "platform/render/camera.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/data/type_registry.hpp"
 
 namespace engine {
@@ -8,6 +11,13 @@ ZB_REGISTER(Camera) {
   f.field("orthographicSize", &Camera::orthographic_size);
   f.field("background", &Camera::background);
 }
+
+namespace {
+// The shake's pattern: two unrelated frequencies, so the picture wanders rather than swings on a line,
+// started off its rest position so the first frame already kicks.
+constexpr float kShakeHzX = 13.7f, kShakeHzY = 11.3f;
+constexpr float kShakePhaseX = 1.1f, kShakePhaseY = 2.3f;
+}  // namespace
 
 Camera* Camera::main(const World& world) {
   Camera* found = nullptr;
@@ -34,12 +44,44 @@ void Camera::apply_to(Viewport& v) const {
   v.ortho_size = orthographic_size > 0 ? orthographic_size : 5;
 }
 
+void Camera::on_frame() {
+  sync();
+  if (shaking()) shake_time_ = std::min(shake_duration_, shake_time_ + world().clock().delta_time());
+}
+
+float Camera::shake_strength() const {
+  if (!shaking() || shake_duration_ <= 0) return 0;
+  float left = 1 - shake_time_ / shake_duration_;
+  return shake_amplitude_ * left * left;
+}
+
+void Camera::shake(float amplitude, float seconds) {
+  if (!(amplitude > 0) || !(seconds > 0) || amplitude < shake_strength()) return;
+  shake_amplitude_ = amplitude;
+  shake_duration_ = seconds;
+  shake_time_ = 0;
+}
+
+Vec2 Camera::shake_offset() const {
+  float a = shake_strength();
+  if (a <= 0) return {};
+  float t = shake_time_;
+  return {a * std::sin(2 * kPi * kShakeHzX * t + kShakePhaseX),
+          a * std::sin(2 * kPi * kShakeHzY * t + kShakePhaseY)};
+}
+
 void Camera::sync() {
   if (Camera::main(world()) == this) apply_to(Input::of(world()).viewport());
 }
 
 void sync_viewport_to_camera(World& world) {
   if (Camera* c = Camera::main(world)) c->apply_to(Input::of(world).viewport());
+}
+
+Viewport shaken_viewport(const World& world, const Viewport& pointer) {
+  Viewport v = pointer;
+  if (Camera* c = Camera::main(world)) v.camera_center += c->shake_offset();
+  return v;
 }
 
 }  // namespace engine

@@ -13,8 +13,11 @@ void SceneRenderer::build(World& world, const Viewport& view) {
   textures_.atlas().begin_frame();
   Camera* cam = Camera::main(world);
   background_ = cam ? cam->background : kDefaultBackground;
-  RenderContext ctx{view, textures_, text_, batch_};
-  for (Drawable* d : drawables_in_order(world)) d->draw(ctx);
+  // A camera shake moves the world's picture only: the user interface, and the pointer's aim, stay put.
+  Viewport shaken = shaken_viewport(world, view);
+  RenderContext still{view, textures_, text_, batch_};
+  RenderContext moved{shaken, textures_, text_, batch_};
+  for (Drawable* d : drawables_in_order(world)) d->draw(d->sorting_order < kUiSortingOrder ? moved : still);
   text_.end_frame();
 }
 

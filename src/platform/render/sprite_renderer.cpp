@@ -1,8 +1,10 @@
 #include "platform/render/sprite_renderer.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/data/type_registry.hpp"
+#include "platform/physics/affine_2d.hpp"
 
 namespace engine {
 
@@ -14,7 +16,34 @@ ZB_REGISTER(SpriteRenderer) {
   f.field("order", &SpriteRenderer::sorting_order);
   f.field("size", &SpriteRenderer::size);
   f.field("pivot", &SpriteRenderer::pivot);
+  f.field("faceCamera", &SpriteRenderer::face_camera);
 }
+
+namespace {
+// Below this share of |sx * sy| the projected frame is edge-on and its determinant says nothing.
+constexpr float kEdgeOn = 1e-3f;
+
+// The 2D frame a face-on sprite is drawn in. The angle is the one physics gives a body (pose_of), so a
+// face-on sprite turns with its collider. A mirror shows as a negative projected determinant; edge-on
+// (a tilt of 90 degrees about x) there is none to read, and the sprite is kept upright, which is what a
+// y rotation of 180 under such a tilt means.
+Affine2D face_on_frame(const Transform& t) {
+  Affine2D projected = Affine2D::project(t.world());
+  float angle = pose_of(projected).angle;
+  Vec3 s = t.lossy_scale();
+  float sx = std::fabs(s.x), sy = std::fabs(s.y);
+  float co = std::cos(angle), si = std::sin(angle);
+  float det = projected.determinant();
+  float mirror = std::fabs(det) > kEdgeOn * sx * sy ? (det < 0 ? -1.0f : 1.0f) : (co < 0 ? -1.0f : 1.0f);
+  Affine2D f;
+  f.a = co * sx;
+  f.c = si * sx;
+  f.b = -si * sy * mirror;
+  f.d = co * sy * mirror;
+  f.t = projected.t;
+  return f;
+}
+}  // namespace
 
 Vec2 SpriteRenderer::local_size() const {
   if (size.x > 0 && size.y > 0) return size;
@@ -33,12 +62,23 @@ void SpriteRenderer::local_corners(Vec3 (&out)[4]) const {
   out[3] = {x0 * fx, y0 * fy, 0};
 }
 
-Bounds2 SpriteRenderer::bounds() const {
+bool SpriteRenderer::world_corners(Vec2 (&out)[4]) const {
   Vec3 c[4];
   local_corners(c);
+  if (face_camera) {
+    Affine2D f = face_on_frame(transform());
+    for (int i = 0; i < 4; ++i) out[i] = f.apply(c[i].xy());
+    return std::fabs(f.determinant()) >= 1e-12f;
+  }
+  for (int i = 0; i < 4; ++i) out[i] = transform().transform_point(c[i]).xy();
+  return !is_degenerate(transform());
+}
+
+Bounds2 SpriteRenderer::bounds() const {
+  Vec2 c[4];
+  world_corners(c);
   Bounds2 b{{1e30f, 1e30f}, {-1e30f, -1e30f}};
-  for (Vec3 p : c) {
-    Vec2 w = transform().transform_point(p).xy();
+  for (Vec2 w : c) {
     b.min = {std::min(b.min.x, w.x), std::min(b.min.y, w.y)};
     b.max = {std::max(b.max.x, w.x), std::max(b.max.y, w.y)};
   }
@@ -46,11 +86,11 @@ Bounds2 SpriteRenderer::bounds() const {
 }
 
 void SpriteRenderer::draw(RenderContext& ctx) {
-  if (!sprite || color.a <= 0 || is_degenerate(transform())) return;
-  Vec3 c[4];
-  local_corners(c);
+  if (!sprite || color.a <= 0) return;
+  Vec2 w[4];
+  if (!world_corners(w)) return;
   Vec2 p[4];
-  for (int i = 0; i < 4; ++i) p[i] = ctx.to_screen(transform().transform_point(c[i]));
+  for (int i = 0; i < 4; ++i) p[i] = ctx.view.world_to_screen(w[i]);
   float on_screen = std::max(distance(p[0], p[1]), distance(p[0], p[3]));
   if (on_screen < 0.05f) return;
   TextureView tex = ctx.textures.sprite(sprite, on_screen);

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "level/game_controller.hpp"
+#include "missions/mission_entiti.hpp"
+#include "platform/render/sprite_renderer.hpp"
+#include "platform/ui/screen_point.hpp"
+#include "support/sandbox.hpp"
+#include "zombies/zombie_manager.hpp"
+
+using namespace zorbelin;
+using engine::Vec2;
+
+namespace {
+
+using Mechanisms = testing_support::Sandbox;
+
+TEST_F(Mechanisms, AShotSwitchPowersThePolesOnceAndTheArcElectrocutesAZombie) {
+  start_room();
+  floor(kAt.x, kAt.y, 20);
+  auto& sw = spawn("level/switch", {kAt.x, kAt.y + 3});
+  auto& pole = spawn("level/power_pole", {kAt.x + 4, kAt.y + 1});
+  engine::Ref<engine::GameObject> zombie(spawn("zombies/zombie_1", {kAt.x + 5, kAt.y + 0.85f}));
+  frames(20);
+  EXPECT_FALSE(pole.child(0)->active_self());
+  for (int shot = 0; shot < 2; ++shot) {
+    fire_bullet({kAt.x - 2, kAt.y + 3}, {1, 0});
+    seconds(0.5);
+  }
+  EXPECT_EQ(sw.get_component<engine::SpriteRenderer>()->sprite.name(), "switch2");
+  EXPECT_EQ(count_events("switch"), 1) << "a thrown switch stays thrown";
+  EXPECT_TRUE(pole.child(0)->active_self()) << "the arc is live";
+  EXPECT_EQ(count_events("kill", "cause", "electricity"), 1);
+  seconds(2.2);
+  EXPECT_FALSE(zombie);
+  EXPECT_EQ(MissionEntiti::instance->deaths_electricity, 1);
+}
+
+TEST_F(Mechanisms, TwoZombiesFallingIntoOneSpikeTrapEachPayAndBothAreCountedOut) {
+  start_room();
+  floor(kAt.x, kAt.y, 20);
+  spawn("level/spike_trap", {kAt.x, kAt.y + 0.3f});
+  engine::Ref<engine::GameObject> a(spawn("zombies/zombie_1", {kAt.x - 0.5f, kAt.y + 3}));
+  engine::Ref<engine::GameObject> b(spawn("zombies/zombie_1", {kAt.x + 0.5f, kAt.y + 4}));
+  const int before = GameController::numberZombieCurrent;
+  seconds(1);
+  EXPECT_EQ(count_events("kill", "cause", "spikes"), 2) << "each pays its own label";
+  EXPECT_EQ(named("explosion_blood").size(), 2u);
+  EXPECT_FALSE(a->get_component<ZombieManager>()->isDie) << "the trap marks nobody dead";
+  seconds(2);
+  EXPECT_EQ(GameController::numberZombieCurrent, before - 2);
+  EXPECT_EQ(a->tag(), "Untagged");
+  EXPECT_EQ(b->tag(), "Untagged");
+  auto& me = *MissionEntiti::instance;
+  EXPECT_EQ(me.deaths_headshot + me.deaths_fire + me.deaths_grenades + me.deaths_tesla + me.deaths_electricity +
+                me.deaths_acid,
+            0)
+      << "spikes count in no mission statistic";
+  seconds(2.5);
+  EXPECT_FALSE(a);
+  EXPECT_FALSE(b);
+}
+
+TEST_F(Mechanisms, AZombieOnABurningPlankFallsOntoTheSpikesBelow) {
+  start_room();
+  floor(kAt.x, kAt.y, 20);
+  spawn("level/spike_trap", {kAt.x, kAt.y + 0.3f});
+  spawn("level/wall", {kAt.x - 1.6f, kAt.y + 0.75f}, {0.6f, 1.5f, 1});
+  spawn("level/wall", {kAt.x + 1.6f, kAt.y + 0.75f}, {0.6f, 1.5f, 1});
+  spawn("level/plank", {kAt.x, kAt.y + 1.65f});
+  engine::Ref<engine::GameObject> z(spawn("zombies/zombie_1", {kAt.x + 0.9f, kAt.y + 2.65f}));
+  seconds(1);
+  EXPECT_EQ(count_events("kill"), 0) << "standing on the plank";
+  spawn(ItemManager::instance->explosion_fire, {kAt.x - 0.9f, kAt.y + 2.2f});
+  seconds(1);
+  EXPECT_EQ(count_events("burn"), 1);
+  EXPECT_EQ(count_events("kill"), 0);
+  seconds(2.5);
+  EXPECT_EQ(count_events("kill", "cause", "spikes"), 1) << "the plank burnt away under it";
+}
+
+// Every on-screen button of the level: pressed, it grows and holds the press flag; released, it
+// shrinks back, and the release that belongs to the tap never reaches the level as a shot.
+TEST_F(Mechanisms, ATapOnALevelButtonHoldsThePressFlagAndFiresNothing) {
+  for (const char* path : {"/Canvas/img_sound", "/Canvas/img_mussic", "/Canvas/gob_button_mission",
+                           "/Canvas/btn_upgrade", "/Canvas/item/bullet", "/Canvas/item/grenade"}) {
+    SCOPED_TRACE(path);
+    TearDown();
+    SetUp();
+    start_room();
+    engine::GameObject* button = find(path);
+    ASSERT_NE(button, nullptr);
+    auto p = engine::screen_point_of(*button);
+    ASSERT_TRUE(p);
+    const engine::Vec3 scale = button->transform().local_scale();
+    input().queue({engine::PointerEvent::Kind::Down, *p});
+    frames(1);
+    EXPECT_TRUE(GameController::isPressButton);
+    EXPECT_NEAR(button->transform().local_scale().x, scale.x + 0.2f, 1e-5);
+    input().queue({engine::PointerEvent::Kind::Up, *p});
+    frames(3);
+    EXPECT_EQ(count_events("fire"), 0) << "the tap fired a shot";
+    EXPECT_FALSE(GameController::isPressButton);
+    EXPECT_NEAR(button->transform().local_scale().x, scale.x, 1e-5) << "the scale comes back";
+    shoot({2, 0});
+    EXPECT_EQ(count_events("fire"), 1) << "the next drag and release fires";
+  }
+}
+
+}  // namespace
