@@ -12,6 +12,7 @@
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
 #include "platform/prefs/pref_store.hpp"
+#include "weapons/item_manager.hpp"
 #include "weapons/laser_gun.hpp"
 
 namespace {
@@ -50,6 +51,49 @@ void BM_LevelFrameWhileAiming(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_LevelFrameWhileAiming)->Arg(8)->Arg(9)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// One headless frame of a level on fire: a molotov's worth of pieces burning on the ground twice over
+// (twelve flames, their animations and physics), and a blast always in progress — its flash, ring,
+// debris and smoke, its trigger area and its screen shake — one going off every 0.6 s in the air above
+// the shooter, where it reaches nothing.
+void BM_LevelFrameFireAndBlast(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  engine::Audio::set_enabled(false);
+  auto path = std::filesystem::temp_directory_path() / "zorbelin-bench-fire.db";
+  std::filesystem::remove(path);
+  engine::PrefStore prefs(path);
+  prefs.set_int("tutorial" + std::to_string(level), 1);
+  engine::World world;
+  engine::World::set_current(&world);
+  world.set_prefs(&prefs);
+  zorbelin::game_hooks().install(world);
+  world.set_scene_builder([](engine::World& w, const std::string& name) {
+    engine::TreeBuilder(w).build_scene(*engine::Resources::get().scene(name));
+  });
+  zorbelin::LevelController::levelCurrent = level;
+  world.load_scene_now("Game");
+  for (int i = 0; i < 10; ++i) world.run_frame(1.0 / 60);
+  auto* items = zorbelin::ItemManager::instance.get();
+  for (int i = 0; i < 12; ++i)
+    engine::instantiate(items->explosion_fire, {-7.5f + 0.3f * static_cast<float>(i), 4.0f, 0},
+                        engine::Quat::from_euler({-90, 0, 0}));
+  for (int i = 0; i < 120; ++i) world.run_frame(1.0 / 60);
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame++ % 36 == 0) engine::instantiate(items->explosion_bom, {-6, 3.5f, 0}, engine::Quat{});
+    world.run_frame(1.0 / 60);
+  }
+  int flames = 0, blasts = 0;
+  world.visit([&](engine::GameObject& o) {
+    flames += o.name() == "explosion_fire";
+    blasts += o.name() == "explosion_bom";
+    return true;
+  });
+  state.counters["flames"] = flames;
+  state.counters["blasts"] = blasts;
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_LevelFrameFireAndBlast)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

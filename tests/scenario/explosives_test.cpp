@@ -31,6 +31,15 @@ TEST_F(Explosives, AGrenadeBouncingOffCratesAndZombiesGoesOffOnlyWhenItsFuseEnds
   EXPECT_EQ(count_events("sound", "name", "BoomExplosion"), 1);
 }
 
+TEST_F(Explosives, AGrenadeThatLeavesThroughAKillZoneNeverGoesOff) {
+  start_room();
+  tagged_box("DestroyTrigger", {kAt.x, kAt.y - 2}, {6, 1}, true);
+  auto g = throw_item(ItemManager::instance->it_boom, kAt, {0, 0});
+  seconds(4);
+  EXPECT_FALSE(g);
+  EXPECT_EQ(count_events("explosion"), 0);
+}
+
 struct ArrowCase {
   const char* name;
   bool still_selected;

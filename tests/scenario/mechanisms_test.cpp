@@ -2,6 +2,7 @@
 
 #include "level/game_controller.hpp"
 #include "missions/mission_entiti.hpp"
+#include "objects/mechanisms.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/screen_point.hpp"
 #include "support/sandbox.hpp"
@@ -76,6 +77,21 @@ TEST_F(Mechanisms, AZombieOnABurningPlankFallsOntoTheSpikesBelow) {
   EXPECT_EQ(count_events("kill"), 0);
   seconds(2.5);
   EXPECT_EQ(count_events("kill", "cause", "spikes"), 1) << "the plank burnt away under it";
+}
+
+TEST_F(Mechanisms, ScaleFixesKeepAShapeUnderAStretchedParent) {
+  start_room();
+  auto& parent = world->create("stretched");
+  parent.transform().set_local_scale({2, 0.5f, 1});
+  auto& box = world->create("box", &parent);
+  box.transform().set_local_scale({1, 1, 1});
+  box.add_component<ParentBox>();
+  auto& sw = spawn("level/switch", kAt);
+  sw.set_parent(&parent, false);
+  sw.transform().set_local_scale({1, 1, 1});
+  frames(1);
+  EXPECT_EQ(box.transform().local_scale(), (engine::Vec3{0.25f, 1, 1})) << "x follows the parent's y scale";
+  EXPECT_EQ(sw.transform().local_scale(), (engine::Vec3{0.5f, 2, 0})) << "the switch divides out its parent";
 }
 
 // Every on-screen button of the level: pressed, it grows and holds the press flag; released, it

@@ -164,6 +164,7 @@ TEST(RenderFx, FaceCameraKeepsMirrorsAndRolls) {
       {{-45, 180, 0}, {1, 1, 1}, {-2, 0}, {0, 1}, "mirrored and tilted"},
       {{-90, 180, 0}, {1, 1, 1}, {-2, 0}, {0, 1}, "mirrored and edge-on: upright"},
       {{0, 0, 180}, {1, 1, 1}, {-2, -1}, {0, 0}, "a roll of 180 is no mirror"},
+      {{-180, 0, 0}, {1, 1, 1}, {-2, 0}, {0, 1}, "turned over about x: mirrored, never upside down"},
       {{-45, 0, 0}, {-1, 1, 1}, {-2, 0}, {0, 1}, "mirrored by a negative scale"},
       {{0, 0, 0}, {-2, 3, 1}, {-4, 0}, {0, 3}, "absolute scale, mirror kept"},
   };

@@ -40,6 +40,14 @@ Affine2D face_on_frame(const Transform& t) {
   f.c = si * sx;
   f.b = -si * sy * mirror;
   f.d = co * sy * mirror;
+  // Tilted past 90 degrees about x, the frame reads as turned upside down; a picture facing the camera
+  // is shown mirrored side to side instead, the same image turned half round, so it stays upright.
+  if (mirror < 0 && f.d < 0) {
+    f.a = -f.a;
+    f.b = -f.b;
+    f.c = -f.c;
+    f.d = -f.d;
+  }
   f.t = projected.t;
   return f;
 }
