@@ -298,3 +298,35 @@ INSTANTIATE_TEST_SUITE_P(Physics, PhysicsCollisionGroup,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A part of a body inside a blast area is given a body of its own (a rag-doll falling apart): it has
+// not left the area and must not enter it again. A trigger flip, by contrast, is a new kind of contact.
+TEST_F(PhysicsContact, AColliderMovingToABodyOfItsOwnKeepsItsContacts) {
+  world.system<PhysicsWorld>().set_gravity({0, 0});
+  box("Blast", {0, 0}, {4, 4}, std::nullopt, true);
+  GameObject& doll = make("Doll", {0, 0}, BodyType::Dynamic);
+  GameObject& part = world.create("Part", &doll);
+  part.add_component<Recorder>().log = &log;
+  part.add_component<BoxCollider2D>().set_size({0.5f, 0.5f});
+  step(3);
+  ASSERT_EQ(count("Part trigger-begin Blast"), 1);
+  part.add_component<Rigidbody2D>();
+  step(3);
+  EXPECT_EQ(count("Part trigger-begin Blast"), 1) << ::testing::PrintToString(log);
+  EXPECT_EQ(count("Part trigger-end Blast"), 0);
+  part.transform().set_position({10, 0, 0});
+  step(3);
+  EXPECT_EQ(count("Part trigger-end Blast"), 1) << "leaving for real still ends it";
+
+  GameObject& crate = box("Crate", {0, 0}, {0.5f, 0.5f}, BodyType::Dynamic);
+  step(3);
+  ASSERT_EQ(count("Crate trigger-begin Blast"), 1);
+  crate.get_component<BoxCollider2D>()->set_trigger(true);
+  step(3);
+  EXPECT_EQ(count("Crate trigger-end Blast"), 1) << "a flipped trigger ends the old contact";
+  EXPECT_EQ(count("Crate trigger-begin Blast"), 2) << "and begins the new one";
+}
+
+}  // namespace

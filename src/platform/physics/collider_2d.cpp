@@ -300,10 +300,8 @@ void Collider2D::wake_neighbours() {
 
 void Collider2D::rebuild_fixtures_now() {
   if (fixtures_.empty()) return;  // nothing in Box2D yet: the next sync builds it with the new setting
-  physics_->contacts_->hold_ends_of(this);
   release_fixtures();
   create_fixtures();
-  physics_->contacts_->hold_ends_of(nullptr);
   if (body_) body_->apply_mass();
 }
 

@@ -5,10 +5,11 @@
 // and an end when it returns to 0. Ends also arrive outside the step, when a fixture or body is
 // destroyed or a body changes type; they are delivered with the next step's contacts.
 //
-// A collider that rebuilds its fixtures (it moved to another body, or its shape changed) keeps its
-// contacts: the ends the rebuild causes are held back, and a held pair that begins again in the next
-// step, of the same kind (solid or trigger), is not reported at all. A pair that does not come back, or
-// comes back of the other kind (a trigger flipped), gets its end after all, before any begin.
+// A collider that rebuilds its fixtures because it moved to another body or took a new shape keeps
+// its contacts: the ends the rebuild causes are held back, and a held pair that begins again in the
+// next step, of the same kind (solid or trigger), is not reported at all. A pair that does not come
+// back, or comes back of the other kind, gets its end after all, before its begin. (A trigger flipped
+// by code is a new contact and is not held.)
 #pragma once
 
 #include <box2d/box2d.h>
