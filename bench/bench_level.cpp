@@ -17,24 +17,40 @@
 
 namespace {
 
-void BM_LevelFrameWhileAiming(benchmark::State& state) {
-  const int level = static_cast<int>(state.range(0));
-  engine::Audio::set_enabled(false);
-  auto path = std::filesystem::temp_directory_path() / "zorbelin-bench-level.db";
-  std::filesystem::remove(path);
-  engine::PrefStore prefs(path);
-  prefs.set_int("tutorial" + std::to_string(level), 1);
-  prefs.set_int("Tracer", 5);  // six segments
-  prefs.set_int("Length", 5);
+std::filesystem::path fresh_store(const char* name) {
+  auto p = std::filesystem::temp_directory_path() / name;
+  std::filesystem::remove(p);
+  return p;
+}
+
+// The level scene playing level `level` from a fresh store in which its tutorial was seen.
+struct LevelScene {
+  std::filesystem::path path;
+  engine::PrefStore prefs;
   engine::World world;
-  engine::World::set_current(&world);
-  world.set_prefs(&prefs);
-  zorbelin::game_hooks().install(world);
-  world.set_scene_builder([](engine::World& w, const std::string& name) {
-    engine::TreeBuilder(w).build_scene(*engine::Resources::get().scene(name));
-  });
-  zorbelin::LevelController::levelCurrent = level;
-  world.load_scene_now("Game");
+
+  LevelScene(int level, const char* store)
+      : path(fresh_store(store)), prefs(path) {
+    engine::Audio::set_enabled(false);
+    prefs.set_int("tutorial" + std::to_string(level), 1);
+    engine::World::set_current(&world);
+    world.set_prefs(&prefs);
+    zorbelin::game_hooks().install(world);
+    world.set_scene_builder([](engine::World& w, const std::string& name) {
+      engine::TreeBuilder(w).build_scene(*engine::Resources::get().scene(name));
+    });
+    zorbelin::LevelController::levelCurrent = level;
+  }
+  ~LevelScene() { std::filesystem::remove(path); }
+  void start() { world.load_scene_now("Game"); }
+};
+
+void BM_LevelFrameWhileAiming(benchmark::State& state) {
+  LevelScene scene(static_cast<int>(state.range(0)), "zorbelin-bench-level.db");
+  scene.prefs.set_int("Tracer", 5);  // six segments
+  scene.prefs.set_int("Length", 5);
+  scene.start();
+  engine::World& world = scene.world;
   auto& input = engine::Input::of(world);
   auto at = [&](float x, float y) { return input.viewport().world_to_screen({x, y}); };
   input.queue({engine::PointerEvent::Kind::Down, at(0, 1)});
@@ -48,7 +64,6 @@ void BM_LevelFrameWhileAiming(benchmark::State& state) {
     points = zorbelin::LaserGun::instance->lst_point_bullet->size();
   }
   state.counters["laser_points"] = static_cast<double>(points);
-  std::filesystem::remove(path);
 }
 BENCHMARK(BM_LevelFrameWhileAiming)->Arg(8)->Arg(9)->Arg(10)->Unit(benchmark::kMicrosecond);
 
@@ -57,21 +72,9 @@ BENCHMARK(BM_LevelFrameWhileAiming)->Arg(8)->Arg(9)->Arg(10)->Unit(benchmark::kM
 // debris and smoke, its trigger area and its screen shake — one going off every 0.6 s in the air above
 // the shooter, where it reaches nothing.
 void BM_LevelFrameFireAndBlast(benchmark::State& state) {
-  const int level = static_cast<int>(state.range(0));
-  engine::Audio::set_enabled(false);
-  auto path = std::filesystem::temp_directory_path() / "zorbelin-bench-fire.db";
-  std::filesystem::remove(path);
-  engine::PrefStore prefs(path);
-  prefs.set_int("tutorial" + std::to_string(level), 1);
-  engine::World world;
-  engine::World::set_current(&world);
-  world.set_prefs(&prefs);
-  zorbelin::game_hooks().install(world);
-  world.set_scene_builder([](engine::World& w, const std::string& name) {
-    engine::TreeBuilder(w).build_scene(*engine::Resources::get().scene(name));
-  });
-  zorbelin::LevelController::levelCurrent = level;
-  world.load_scene_now("Game");
+  LevelScene scene(static_cast<int>(state.range(0)), "zorbelin-bench-fire.db");
+  scene.start();
+  engine::World& world = scene.world;
   for (int i = 0; i < 10; ++i) world.run_frame(1.0 / 60);
   auto* items = zorbelin::ItemManager::instance.get();
   for (int i = 0; i < 12; ++i)
@@ -91,7 +94,6 @@ void BM_LevelFrameFireAndBlast(benchmark::State& state) {
   });
   state.counters["flames"] = flames;
   state.counters["blasts"] = blasts;
-  std::filesystem::remove(path);
 }
 BENCHMARK(BM_LevelFrameFireAndBlast)->Arg(3)->Arg(8)->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,7 @@
 #include "platform/object/world.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 #include "weapons/item_manager.hpp"
+#include "weapons/laser_gun.hpp"
 
 namespace zorbelin {
 
@@ -14,6 +15,10 @@ using engine::Vec3;
 
 Quat UpTilt() {
   return Quat::from_euler({-90, 0, 0});
+}
+
+void Launch(GameObject& thrown, float factor) {
+  if (auto* body = thrown.get_component<engine::Rigidbody2D>()) body->set_velocity(LaserGun::ThrowVelocity(factor));
 }
 
 GameObject* SpawnEffect(const engine::Prefab& prefab, Vec3 at, Quat rotation) {

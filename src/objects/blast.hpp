@@ -16,6 +16,9 @@ namespace zorbelin {
 // Fire pieces and effects spawned with this tilt throw their flames and particles upwards.
 engine::Quat UpTilt();
 
+// Sends a thrown grenade or molotov along the aim guide's arc, `factor` times the grenade's speed.
+void Launch(engine::GameObject& thrown, float factor);
+
 // Spawns `prefab` (if the scene set it) as a free copy; returns the copy or null.
 engine::GameObject* SpawnEffect(const engine::Prefab& prefab, engine::Vec3 at, engine::Quat rotation = {});
 

@@ -10,7 +10,6 @@
 #include "platform/physics/contact.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 #include "weapons/item_manager.hpp"
-#include "weapons/laser_gun.hpp"
 
 namespace zorbelin {
 
@@ -21,8 +20,7 @@ ZB_REGISTER(TrailBoom) {}
 ZB_REGISTER(Eff_Boom) {}
 
 void Boom::on_start() {
-  if (auto* body = game_object().get_component<engine::Rigidbody2D>())
-    body->set_velocity(LaserGun::ThrowVelocity(1.0f));
+  Launch(game_object(), 1.0f);
   start_routine(Fuse());
 }
 

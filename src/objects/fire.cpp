@@ -16,7 +16,6 @@
 #include "platform/render/sprite_animator.hpp"
 #include "platform/ui/image.hpp"
 #include "weapons/item_manager.hpp"
-#include "weapons/laser_gun.hpp"
 #include "zombies/death_steps.hpp"
 #include "zombies/zombie_manager.hpp"
 
@@ -68,8 +67,7 @@ bool dying(const GameObject& o) {
 // --- the molotov
 
 void Fire::on_start() {
-  if (auto* body = game_object().get_component<engine::Rigidbody2D>())
-    body->set_velocity(LaserGun::ThrowVelocity(1.25f));
+  Launch(game_object(), 1.25f);
   start_routine(DestroyFire());
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/data/type_registry.hpp"
+#include "platform/math/scatter.hpp"
 #include "platform/render/sprite_renderer.hpp"
 
 namespace engine {
@@ -27,23 +28,6 @@ ZB_REGISTER(Effect) {
   f.field("delay", &Effect::delay);
   f.field("order", &Effect::sorting_order);
 }
-
-namespace {
-// Seeded from where and when the effect starts, so a headless replay throws the same particles.
-class Scatter {
- public:
-  explicit Scatter(std::uint64_t seed) : s_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
-  float next() {  // 0..1
-    s_ ^= s_ << 13;
-    s_ ^= s_ >> 7;
-    s_ ^= s_ << 17;
-    return static_cast<float>(s_ >> 40) / static_cast<float>(1ull << 24);
-  }
-
- private:
-  std::uint64_t s_;
-};
-}  // namespace
 
 float Effect::aim() const {
   Vec2 z = transform().rotation().rotate({0, 0, 1}).xy();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/data/type_registry.hpp"
+#include "platform/math/scatter.hpp"
 
 namespace engine {
 
@@ -22,22 +23,6 @@ ZB_REGISTER(ElectricArc) {
 }
 
 namespace {
-// splitmix64: one seed per re-jitter, taken from where and when it happens.
-class Sparks {
- public:
-  explicit Sparks(std::uint64_t seed) : s_(seed) {}
-  float next() {  // 0..1
-    std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return static_cast<float>(z >> 40) / static_cast<float>(1ull << 24);
-  }
-  float signed_next() { return next() * 2 - 1; }
-
- private:
-  std::uint64_t s_;
-};
 
 // A kink never reaches further off the line than this share of the bolt's length, so that short bolts
 // around a charge stay bolts rather than scribbles.
@@ -70,7 +55,7 @@ void ElectricArc::rejitter() {
   std::uint64_t seed = (std::uint64_t{std::bit_cast<std::uint32_t>(at.x)} << 32) ^
                        std::bit_cast<std::uint32_t>(at.y) ^
                        (static_cast<std::uint64_t>(world().clock().frame()) * 0x100000001B3ull);
-  Sparks rng(seed);
+  Scatter rng(seed);
   int count = bolt_count(), per = points_per_bolt();
   shape_.resize(static_cast<std::size_t>(count));
   kinks_.resize(static_cast<std::size_t>(count * per));
