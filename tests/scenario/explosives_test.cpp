@@ -31,12 +31,12 @@ TEST_F(Explosives, AGrenadeBouncingOffCratesAndZombiesGoesOffOnlyWhenItsFuseEnds
   EXPECT_EQ(count_events("sound", "name", "BoomExplosion"), 1);
 }
 
-TEST_F(Explosives, AGrenadeThatLeavesThroughAKillZoneNeverGoesOff) {
+TEST_F(Explosives, ACrateFallingIntoAKillZoneIsGoneWithoutABlast) {
   start_room();
   tagged_box("DestroyTrigger", {kAt.x, kAt.y - 2}, {6, 1}, true);
-  auto g = throw_item(ItemManager::instance->it_boom, kAt, {0, 0});
-  seconds(4);
-  EXPECT_FALSE(g);
+  engine::Ref<engine::GameObject> crate(spawn("level/tnt", kAt));
+  seconds(1.5);
+  EXPECT_FALSE(crate);
   EXPECT_EQ(count_events("explosion"), 0);
 }
 
