@@ -88,6 +88,22 @@ TEST_F(Explosives, ABulletIntoACrateSetsOffTheCrateInItsBlastButNotOneFarAway) {
   EXPECT_EQ(count_events("sound", "name", "TNTExplosion"), 2);
 }
 
+TEST_F(Explosives, AChainOfCratesGoesOffCrateByCrate) {
+  start_room();
+  floor(kAt.x, kAt.y, 20);
+  for (int i = 0; i < 3; ++i) spawn("level/tnt", {kAt.x + 1.3f * static_cast<float>(i), kAt.y + 0.5f});
+  frames(10);
+  fire_bullet({kAt.x - 3, kAt.y + 0.5f}, {1, 0});
+  seconds(1.5);
+  std::vector<double> at;
+  for (auto& e : world->events().events())
+    if (e["type"] == "explosion") at.push_back(e["t"].get<double>());
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_GT(at[1], at[0]) << "the blast spreads: the next crate goes a moment later";
+  EXPECT_GT(at[2], at[1]);
+  EXPECT_LT(at[2] - at[0], 0.5) << "but the whole chain within half a second";
+}
+
 TEST_F(Explosives, ARemoteChargeDemolishesItsTargetOnceAndLetsTheBulletFlyOn) {
   start_room();
   engine::Ref<engine::GameObject> target(spawn("level/bricks", {kAt.x + 4, kAt.y + 3}));

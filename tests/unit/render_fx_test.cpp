@@ -252,6 +252,22 @@ TEST(RenderFx, TiltedEffectSpriteShowsInThePicture) {
 
 // ---------------------------------------------------------------- particles: size, spin, drag, delay
 
+// A blast's reach grows to its full size in a fraction of its life, then holds there.
+TEST(RenderFx, GrowingCanTakeLessThanTheLifetime) {
+  World world;
+  GameObject& area = world.create("area");
+  area.transform().set_local_scale({0.25f, 0.25f, 1});
+  auto& fx = area.add_component<Effect>();
+  fx.lifetime = 0.6f;
+  fx.grow = 4;
+  fx.grow_time = 0.2f;
+  frames(world, 6);  // 0.1 s old
+  EXPECT_NEAR(area.transform().local_scale().x, 0.25f * 2.5f, 1e-4);
+  frames(world, 12);
+  EXPECT_FLOAT_EQ(area.transform().local_scale().x, 1.0f);
+  EXPECT_FLOAT_EQ(area.transform().local_scale().y, 1.0f);
+}
+
 TEST(RenderFx, ParticlesGrowSpinAndSlowDown) {
   auto run = [](float spin, float drag, float size_end) {
     World world;

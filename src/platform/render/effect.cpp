@@ -14,6 +14,7 @@ ZB_REGISTER(Effect) {
   f.field("lifetime", &Effect::lifetime);
   f.field("fade", &Effect::fade);
   f.field("grow", &Effect::grow);
+  f.field("growTime", &Effect::grow_time);
   f.field("particles", &Effect::particles);
   f.field("particleSprite", &Effect::particle_sprite);
   f.field("particleSize", &Effect::particle_size);
@@ -93,7 +94,10 @@ void Effect::on_frame() {
         if (r) r->color.a = alpha;
   }
   float t = progress();
-  if (grow != 1) transform().set_local_scale(start_scale_ * lerp(1.0f, grow, t));
+  if (grow != 1) {
+    float g = grow_time > 0 ? std::clamp((age_ - delay) / grow_time, 0.0f, 1.0f) : t;
+    transform().set_local_scale(start_scale_ * lerp(1.0f, grow, g));
+  }
   if (fade)
     for (auto& [r, alpha] : faded_)
       if (r) r->color.a = alpha * (1 - t);

@@ -22,6 +22,7 @@ class Effect : public Drawable {
   float lifetime = 0.5f;  // seconds, counted from the end of `delay`
   bool fade = true;       // the object's sprite renderers fade to transparent
   float grow = 1;         // scale at the end, as a multiple of the scale at the start
+  float grow_time = 0;    // seconds the growing takes, then the scale holds; 0: the whole lifetime
   int particles = 0;
   Sprite particle_sprite;        // none: squares of particle_color
   float particle_size = 0.15f;   // world units
