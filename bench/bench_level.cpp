@@ -29,8 +29,7 @@ struct LevelScene {
   engine::PrefStore prefs;
   engine::World world;
 
-  LevelScene(int level, const char* store)
-      : path(fresh_store(store)), prefs(path) {
+  LevelScene(int level, const char* store) : path(fresh_store(store)), prefs(path) {
     engine::Audio::set_enabled(false);
     prefs.set_int("tutorial" + std::to_string(level), 1);
     engine::World::set_current(&world);

@@ -18,7 +18,8 @@ Quat UpTilt() {
 }
 
 void Launch(GameObject& thrown, float factor) {
-  if (auto* body = thrown.get_component<engine::Rigidbody2D>()) body->set_velocity(LaserGun::ThrowVelocity(factor));
+  if (auto* body = thrown.get_component<engine::Rigidbody2D>())
+    body->set_velocity(LaserGun::ThrowVelocity(factor));
 }
 
 GameObject* SpawnEffect(const engine::Prefab& prefab, Vec3 at, Quat rotation) {
@@ -38,7 +39,8 @@ void FireBurst(Vec3 at, std::span<const Vec2> forces) {
   for (int i = 0; i < GameStatic::number_explosion_fire; ++i) {
     GameObject& piece = engine::instantiate(im->explosion_fire, at, UpTilt());
     if (static_cast<std::size_t>(i) < forces.size())
-      if (auto* body = piece.get_component<engine::Rigidbody2D>()) body->add_force(forces[static_cast<std::size_t>(i)]);
+      if (auto* body = piece.get_component<engine::Rigidbody2D>())
+        body->add_force(forces[static_cast<std::size_t>(i)]);
   }
 }
 

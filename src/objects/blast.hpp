@@ -26,10 +26,13 @@ engine::GameObject* SpawnEffect(const engine::Prefab& prefab, engine::Vec3 at, e
 void Explode(engine::Vec3 at, engine::Quat rotation, const char* source);
 
 // The burst tables: the one-time force pushed into fire piece i. Pieces past a table's end get none.
-inline constexpr engine::Vec2 kMolotovBurst[] = {{0, 0}, {-150, 120}, {-80, 160}, {0, 240}, {80, 200}, {150, 120}};
-inline constexpr engine::Vec2 kFireOnFireBurst[] = {{0, 0}, {-120, 120}, {-80, 160}, {0, 240}, {80, 200}, {120, 120}};
+inline constexpr engine::Vec2 kMolotovBurst[] = {{0, 0},   {-150, 120}, {-80, 160},
+                                                 {0, 240}, {80, 200},   {150, 120}};
+inline constexpr engine::Vec2 kFireOnFireBurst[] = {{0, 0},   {-120, 120}, {-80, 160},
+                                                    {0, 240}, {80, 200},   {120, 120}};
 // A molotov breaking on a zombie's torso.
-inline constexpr engine::Vec2 kTorsoBurst[] = {{0, 0}, {-120, 120}, {-80, 160}, {0, 240}, {80, 200}, {120, 120}};
+inline constexpr engine::Vec2 kTorsoBurst[] = {{0, 0},   {-120, 120}, {-80, 160},
+                                               {0, 240}, {80, 200},   {120, 120}};
 
 // GameStatic.number_explosion_fire fire pieces at `at`, each tilted up and pushed once by its row of
 // `forces`.

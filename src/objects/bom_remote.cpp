@@ -37,7 +37,8 @@ void BomRemote::on_trigger_begin(const engine::Contact& c) {
   }
   if (!bom2) return;
   engine::Vec3 at = bom2->transform().position();
-  if (GameController* gc = GameController::instance.get()) SpawnEffect(gc->eff_destroy_brick, {at.x, at.y, -5});
+  if (GameController* gc = GameController::instance.get())
+    SpawnEffect(gc->eff_destroy_brick, {at.x, at.y, -5});
   world().emit("remote", engine::Json{{"name", bom2->name()}});
   world().destroy(*bom2);
 }

@@ -111,7 +111,8 @@ void Effect_Fire::on_start() {
 void Effect_Fire::on_physics_step() {
   t += world().clock().fixed_delta_time();
   if (t <= 0.5f || !prent_rig) return;
-  if (prent_rig->body_type() == engine::BodyType::Dynamic && prent_rig->velocity().length_squared() < kAtRest) {
+  if (prent_rig->body_type() == engine::BodyType::Dynamic &&
+      prent_rig->velocity().length_squared() < kAtRest) {
     prent_rig->set_body_type(engine::BodyType::Static);
     if (col2d) col2d->set_trigger(true);
   }
@@ -202,7 +203,8 @@ void Effect_Fire::SetOnFire(engine::Collider2D& zombie_collider) {
   z.transform().set_local_scale({0, 0, 0});
   // Hidden, the zombie's body has nothing left to stand on: it is held where it burns, so that its
   // scorch mark appears there.
-  if (auto* body = z.get_component<engine::Rigidbody2D>()) body->set_constraints(engine::RigidbodyConstraints::FreezeAll);
+  if (auto* body = z.get_component<engine::Rigidbody2D>())
+    body->set_constraints(engine::RigidbodyConstraints::FreezeAll);
   // The piece is used up; its behaviour stays alive to drain the zombie.
   if (r) {
     r->transform().set_local_scale({0, 0, 0});
@@ -211,7 +213,8 @@ void Effect_Fire::SetOnFire(engine::Collider2D& zombie_collider) {
   if (figure && rider_parent && im->explosion_fire) {
     GameObject& rider = engine::instantiate(im->explosion_fire, figure->transform().position(),
                                             transform().rotation() * UpTilt(), rider_parent);
-    if (auto* body = rider.get_component<engine::Rigidbody2D>()) body->set_body_type(engine::BodyType::Static);
+    if (auto* body = rider.get_component<engine::Rigidbody2D>())
+      body->set_body_type(engine::BodyType::Static);
     if (GameObject* second = rider.child(1)) second->transform().set_local_scale({0, 0, 0});
   }
   start_routine(SubBlood(Ref<engine::Collider2D>(zombie_collider), Ref<GameObject>(figure)));

@@ -36,7 +36,8 @@ class Effect_Fire : public engine::Behaviour {
   void on_destroyed() override;
 
   engine::Routine waitFire(engine::Ref<engine::GameObject> abc);
-  engine::Routine SubBlood(engine::Ref<engine::Collider2D> collision, engine::Ref<engine::GameObject> zomFire);
+  engine::Routine SubBlood(engine::Ref<engine::Collider2D> collision,
+                           engine::Ref<engine::GameObject> zomFire);
 
   // Sets the plank alight, and every other plank that lies on a plank with it.
   void IgnitePlank(Wood& w);

@@ -3,8 +3,8 @@
 #include "core/vocabulary.hpp"
 #include "level/game_controller.hpp"
 #include "platform/data/type_registry.hpp"
-#include "platform/ui/button.hpp"
 #include "platform/time/tween.hpp"
+#include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/ui_actions.hpp"
 

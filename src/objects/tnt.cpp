@@ -50,9 +50,9 @@ void TNT::MolotovBreaks(GameObject& molotov, Vec2 at) {
   Vec3 m = molotov.transform().position();
   // From below the pieces fly up and out; from above or level they are pressed down onto the crate.
   const float F = m.y < transform().position().y ? 4.0f : -1.0f;
-  const std::array<Vec2, 10> forces = {Vec2{0, 0},       {-120, 30 * F}, {-80, 40 * F}, {-50, 60 * F},
-                                       {-20, 50 * F},    {120, 30 * F},  {20, 50 * F},  {50, 60 * F},
-                                       {80, 40 * F},     {80, 30 * F}};
+  const std::array<Vec2, 10> forces = {Vec2{0, 0},    {-120, 30 * F}, {-80, 40 * F}, {-50, 60 * F},
+                                       {-20, 50 * F}, {120, 30 * F},  {20, 50 * F},  {50, 60 * F},
+                                       {80, 40 * F},  {80, 30 * F}};
   ItemManager* im = ItemManager::instance.get();
   for (int i = 0; i < GameStatic::number_explosion_fire && im; ++i) {
     SpawnEffect(im->explosion_fire_2, {m.x, m.y, 0});

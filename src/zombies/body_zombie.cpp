@@ -119,7 +119,10 @@ void BodyZombie::on_trigger_begin(const engine::Contact& c) {
     if (box2d) box2d->set_trigger(true);
     Vec2 blast = other.transform().position().xy();
     death::Collapse(
-        zm, [blast](Vec2 p) { return ((p - blast) + Vec2{0, 1}) * 10.0f; },
+        zm,
+        [blast](Vec2 p) {
+          return ((p - blast) + Vec2{0, 1}) * 10.0f;
+        },
         [blast](Vec2 p) { return death::BlastSpin(p - blast); });
     start_routine(Explosion(1.5f));
   }

@@ -177,7 +177,8 @@ TEST_F(Burning, AHeadOneZombieAtHalfHealthDiesAtTheSixthDrainAndPaysTen) {
   EXPECT_EQ(MissionEntiti::instance->robot_deaths_fire, 0);
   auto labels = named("prf_coin");
   ASSERT_EQ(labels.size(), 1u);
-  EXPECT_EQ(labels[0]->find("txt_coin")->get_component<engine::Label>()->text, std::to_string(GameStatic::reward_die));
+  EXPECT_EQ(labels[0]->find("txt_coin")->get_component<engine::Label>()->text,
+            std::to_string(GameStatic::reward_die));
 }
 
 }  // namespace

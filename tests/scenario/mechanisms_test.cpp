@@ -52,8 +52,8 @@ TEST_F(Mechanisms, TwoZombiesFallingIntoOneSpikeTrapEachPayAndBothAreCountedOut)
   EXPECT_EQ(a->tag(), "Untagged");
   EXPECT_EQ(b->tag(), "Untagged");
   auto& me = *MissionEntiti::instance;
-  EXPECT_EQ(me.deaths_headshot + me.deaths_fire + me.deaths_grenades + me.deaths_tesla + me.deaths_electricity +
-                me.deaths_acid,
+  EXPECT_EQ(me.deaths_headshot + me.deaths_fire + me.deaths_grenades + me.deaths_tesla +
+                me.deaths_electricity + me.deaths_acid,
             0)
       << "spikes count in no mission statistic";
   seconds(2.5);

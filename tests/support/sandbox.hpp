@@ -20,8 +20,8 @@ class Sandbox : public LevelFixture {
   static constexpr engine::Vec2 kAt{100, 100};
 
   engine::GameObject& spawn(const std::string& tmpl, engine::Vec2 at, engine::Vec3 scale = {1, 1, 1}) {
-    auto& o = engine::instantiate(engine::Prefab(engine::Resources::get().template_named(tmpl)), {at.x, at.y, 0},
-                                  engine::Quat{});
+    auto& o = engine::instantiate(engine::Prefab(engine::Resources::get().template_named(tmpl)),
+                                  {at.x, at.y, 0}, engine::Quat{});
     o.transform().set_local_scale(scale);
     return o;
   }
