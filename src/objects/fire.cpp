@@ -12,6 +12,7 @@
 #include "platform/physics/box_collider_2d.hpp"
 #include "platform/physics/collider_2d.hpp"
 #include "platform/physics/contact.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 #include "platform/render/sprite_animator.hpp"
 #include "platform/ui/image.hpp"
@@ -38,6 +39,9 @@ ZB_REGISTER(Effect_Fire) {
 
 namespace {
 constexpr float kAtRest = 1e-10f;
+// How far below and beside a resting piece's centre something must be for it to lie on it: a little
+// more than a piece's radius.
+constexpr float kSupportReach = 0.2f;
 
 bool named(const GameObject* o, std::string_view name) {
   return o && o->name() == name;
@@ -115,7 +119,22 @@ void Effect_Fire::on_physics_step() {
       prent_rig->velocity().length_squared() < kAtRest) {
     prent_rig->set_body_type(engine::BodyType::Static);
     if (col2d) col2d->set_trigger(true);
+    resting_ = true;
+  } else if (resting_ && !Supported()) {
+    // What it lay on is gone (a plank burnt away, a crate blown up): it falls and lands again.
+    resting_ = false;
+    t = 0;
+    prent_rig->set_body_type(engine::BodyType::Dynamic);
+    if (col2d) col2d->set_trigger(false);
   }
+}
+
+bool Effect_Fire::Supported() const {
+  auto& physics = world().system<engine::PhysicsWorld>();
+  Vec2 at = prent_rig->game_object().transform().position().xy();
+  for (float dx : {-kSupportReach, 0.0f, kSupportReach})
+    if (physics.overlap_point(at + Vec2{dx, -kSupportReach})) return true;
+  return false;
 }
 
 // A spent piece goes out: its flame is hidden and its body stops where it is, so that nothing of it

@@ -46,6 +46,9 @@ class Effect_Fire : public engine::Behaviour {
 
  private:
   engine::GameObject* root() const { return game_object().parent(); }
+  // Something solid lies just under the resting piece.
+  bool Supported() const;
+  bool resting_ = false;
 };
 
 }  // namespace zorbelin

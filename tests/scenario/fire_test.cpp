@@ -140,6 +140,25 @@ TEST_F(Burning, FireRunsThroughPlanksLyingOnPlanksAndALonePlankBurnsAlone) {
   }
 }
 
+TEST_F(Burning, FlamesOnAPlankThatBurnsAwayFallAndBurnOnBelow) {
+  start_room();
+  floor(kAt.x, kAt.y, 20);
+  spawn("level/wall", {kAt.x - 1.6f, kAt.y + 0.75f}, {0.6f, 1.5f, 1});
+  spawn("level/wall", {kAt.x + 1.6f, kAt.y + 0.75f}, {0.6f, 1.5f, 1});
+  spawn("level/plank", {kAt.x, kAt.y + 1.65f});
+  auto& piece = spawn(ItemManager::instance->explosion_fire, {kAt.x, kAt.y + 2.2f});
+  engine::Ref<engine::GameObject> flame(piece);
+  seconds(1.5);
+  EXPECT_EQ(piece.get_component<engine::Rigidbody2D>()->body_type(), engine::BodyType::Static) << "at rest";
+  EXPECT_NEAR(piece.transform().position().y, kAt.y + 1.8f + 0.14f, 0.05f) << "on the plank";
+  seconds(3);
+  EXPECT_EQ(count_events("burn"), 1);
+  ASSERT_TRUE(flame);
+  EXPECT_NEAR(piece.transform().position().y, kAt.y + 0.14f, 0.05f) << "fell to the floor when the plank went";
+  EXPECT_EQ(piece.get_component<engine::Rigidbody2D>()->body_type(), engine::BodyType::Static)
+      << "and rests there";
+}
+
 TEST_F(Burning, AHeadOneZombieAtHalfHealthDiesAtTheSixthDrainAndPaysTen) {
   start_room();
   floor(kAt.x, kAt.y - 0.82f);

@@ -35,4 +35,26 @@ TEST_P(LevelSolution, ReplayWins) {
 INSTANTIATE_TEST_SUITE_P(Levels, LevelSolution, ::testing::Range(1, 11),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
+// The weapon tutorials, played as a new player meets them: from a store with no keys at all, the level
+// opens paused with a hand on its one weapon, and that weapon alone must win it.
+class FirstVisit : public ::testing::TestWithParam<int> {};
+
+TEST_P(FirstVisit, WinsWithTheTutorialWeaponFromAFreshStore) {
+  const int n = GetParam();
+  TempDir dir;
+  auto script =
+      std::filesystem::path(ZB_DATA_DIR) / "solutions" / ("Level " + std::to_string(n) + " first visit.txt");
+  ASSERT_TRUE(std::filesystem::exists(script)) << script;
+  auto r = run_zorbelin("--headless --level " + std::to_string(n) + " --script " + quote(script.string()) +
+                            " --seconds 30 --report - --prefs " + quote((dir.path() / "p.db").string()),
+                        dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["result"], "win");
+  EXPECT_EQ(j["prefs"]["tutorial" + std::to_string(n)], 1) << "the tutorial is seen once it was played";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FirstVisit, ::testing::Values(2, 3, 4),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(DataTest, FieldsTemplatesOverridesAndReferences) {
       { "template": "parts/box", "name": "B1",
         "components": [ { "type": "Thing", "speed": 7, "tint": "#ff000080", "kind": "Robot",
                           "mask": [0, 8], "targets": ["/Root/B2", "Inner"], "spawn": "template:parts/box" } ],
-        "children": [ { "name": "Inner", "tag": "Wood" }, { "name": "Extra" } ] },
+        "children": [ { "name": "Inner", "tag": "Wood" }, { "name": "Extra" }, { "name": "Extra", "tag": "Wall" } ] },
       { "template": "parts/box", "name": "B2", "position": [5, 0, 0] } ] })");
   GameObject& root = build("scene_piece");
   GameObject* b1 = root.find("B1");
@@ -101,7 +101,9 @@ TEST_F(DataTest, FieldsTemplatesOverridesAndReferences) {
   ASSERT_EQ(t->targets.size(), 2u);
   EXPECT_EQ(t->targets[0].get(), root.find("B2"));
   EXPECT_EQ(b1->find("Inner")->tag(), "Wood") << "a named child in an override changes that child";
-  EXPECT_EQ(b1->child_count(), 2u) << "Inner changed, Extra added";
+  ASSERT_EQ(b1->child_count(), 3u) << "Inner changed, two children named Extra added";
+  EXPECT_EQ(b1->child(1)->tag(), "Untagged");
+  EXPECT_EQ(b1->child(2)->tag(), "Wall") << "an added child is not changed by the next one of its name";
   ASSERT_TRUE(t->spawn);
   EXPECT_EQ(t->spawn.name(), "parts/box");
   EXPECT_EQ(root.find("B2")->transform().local_position(), Vec3(5, 0, 0));

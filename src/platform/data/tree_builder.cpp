@@ -186,15 +186,21 @@ void TreeBuilder::apply(GameObject& obj, const json& node, const std::string& fi
       add_or_override_components(obj, value, file, kp, is_override);
     } else if (key == "children") {
       if (!value.is_array()) throw DataError(file, kp, "expected a list of objects");
+      // Only the children the object had before this list can be changed by name: children the list
+      // itself adds are new objects even when several share a name.
+      const std::size_t inherited = obj.child_count();
       for (std::size_t i = 0; i < value.size(); ++i) {
         const json& c = value[i];
         std::string cp = kp + "/" + std::to_string(i);
         GameObject* existing = nullptr;
         // In an override, a child without a template that names an existing child changes that child.
         if (is_override && c.is_object() && !c.contains("template") && c.contains("name") &&
-            c["name"].is_string())
-          existing = obj.find(c["name"].get<std::string>());
-        if (existing && existing->parent() == &obj)
+            c["name"].is_string()) {
+          const std::string& name = c["name"].get_ref<const std::string&>();
+          for (std::size_t k = 0; k < inherited && !existing; ++k)
+            if (obj.child(k)->name() == name) existing = obj.child(k);
+        }
+        if (existing)
           apply(*existing, c, file, cp, true, depth);
         else
           build_node(c, file, cp, &obj, depth);
