@@ -118,3 +118,36 @@ TEST(UiLayout, AnchorFollowsParentRectangleAndCopiesDoNotShiftTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tutorial lifts a button onto a full-screen overlay keeping its place on screen; the overlay's
+// size is not growth the button should follow, on any window. Afterwards it follows the overlay.
+TEST(UiLayout, AnElementMovedToAnotherParentStaysWhereItWasOnScreen) {
+  for (int w : {1280, 960, 1680}) {
+    World world;
+    world.create("Main Camera").add_component<Camera>();
+    GameObject& canvas = world.create("Canvas");
+    canvas.add_component<Canvas>();
+    GameObject& button = anchored(canvas, "mission button", {-560, 240}, {0, 1});
+    GameObject& overlay = anchored(canvas, "overlay", {0, 0}, {0.5f, 0.5f}, {4000, 4000});
+    set_window(world, w, 720);
+    const Vec3 before = button.transform().position();
+    button.set_parent(&overlay, true);
+    world.run_frame(kFrame);
+    world.run_frame(kFrame);
+    EXPECT_NEAR(button.transform().position().x, before.x, 1e-4f) << w;
+    EXPECT_NEAR(button.transform().position().y, before.y, 1e-4f) << w;
+    const float on_overlay = button.transform().local_position().x;
+    overlay.get_component<UiRect>()->size = {4100, 4000};
+    world.run_frame(kFrame);
+    EXPECT_NEAR(button.transform().local_position().x, on_overlay - 50, 1e-3f)
+        << "follows its new parent's growth from there";
+    button.set_parent(&canvas, true);
+    world.run_frame(kFrame);
+    EXPECT_NEAR(button.transform().position().x, before.x - 50 * canvas.transform().local_scale().x, 1e-4f)
+        << "back on the canvas, still where it was";
+  }
+}
+
+}  // namespace

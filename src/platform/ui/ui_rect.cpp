@@ -36,6 +36,9 @@ void UiRect::apply_anchor() {
   }
   if (anchor.laid_out_for == Vec2{0, 0})
     anchor.laid_out_for = canvas ? Vec2{Canvas::kReferenceWidth, Canvas::kHeight} : parent_size;
+  else if (anchor.laid_out_in.get() != parent)
+    anchor.laid_out_for = parent_size;
+  anchor.laid_out_in = Ref<GameObject>(parent);
   Vec2 grown = parent_size - anchor.laid_out_for;
   Vec2 shift{(anchor.point.x - parent_pivot.x) * grown.x, (anchor.point.y - parent_pivot.y) * grown.y};
   anchor.laid_out_for = parent_size;

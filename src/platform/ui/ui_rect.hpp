@@ -18,6 +18,9 @@ struct UiAnchor {
   Vec2 point{0.5f, 0.5f};
   // The parent size the object's local position is laid out for; zero until the first layout.
   Vec2 laid_out_for{0, 0};
+  // The parent it was laid out in. An object moved to another parent keeping its place on screen is
+  // laid out for that parent as it is: the new parent's size is no growth to follow.
+  Ref<GameObject> laid_out_in;
 };
 
 template <>
@@ -27,7 +30,10 @@ struct FieldTraits<UiAnchor> {
     load_vector(j, &v.point.x, 2, 2, ctx);
   }
   // The copy of a laid-out object is already where its layout put it.
-  static void copy(const UiAnchor& src, UiAnchor& dst, const RemapTable&) { dst = src; }
+  static void copy(const UiAnchor& src, UiAnchor& dst, const RemapTable&) {
+    dst = src;
+    dst.laid_out_in = {};
+  }
 };
 
 class UiRect : public Behaviour {
