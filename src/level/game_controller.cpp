@@ -59,6 +59,8 @@ ZB_REGISTER(GameController) {
   f.field("eff_destroy_wood", &GameController::eff_destroy_wood);
   f.field("eff_destroy_brick", &GameController::eff_destroy_brick);
   f.field("eff_wood_tesla", &GameController::eff_wood_tesla);
+  f.field("eff_destroy_glass", &GameController::eff_destroy_glass);
+  f.field("eff_destroy_glass_hor", &GameController::eff_destroy_glass_hor);
   f.field("img_mussic", &GameController::img_mussic);
   f.field("img_sound", &GameController::img_sound);
   f.field("txt_coin_2", &GameController::txt_coin_2);

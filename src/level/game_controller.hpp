@@ -46,6 +46,7 @@ class GameController : public engine::Behaviour {
   engine::Ref<engine::GameObject> head;
   engine::Ref<engine::Label> txt_coin;
   engine::Prefab eff_die_black, eff_destroy_wood, eff_destroy_brick, eff_wood_tesla;
+  engine::Prefab eff_destroy_glass, eff_destroy_glass_hor;
   engine::Ref<engine::Image> img_mussic, img_sound;
   int openTutorial = 0;
   engine::Ref<engine::Label> txt_coin_2;

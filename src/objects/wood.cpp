@@ -1,5 +1,6 @@
 #include "objects/wood.hpp"
 
+#include "audio/sound_manager.hpp"
 #include "core/vocabulary.hpp"
 #include "level/bullet.hpp"
 #include "level/game_controller.hpp"
@@ -21,12 +22,31 @@ ZB_REGISTER(Wood) {
   f.field("rid", &Wood::rid);
 }
 
+void BounceBullet(Bullet& bullet, engine::Vec2 point) {
+  if (bullet.number_life <= 0) {
+    bullet.world().destroy(bullet.game_object());
+    return;
+  }
+  --bullet.number_life;
+  bullet.MoveBullet(point);
+}
+
 void Wood::on_start() {
   rid = engine::Ref<engine::Rigidbody2D>(game_object().get_component<engine::Rigidbody2D>());
 }
 
 void Wood::on_collision_begin(const engine::Contact& c) {
-  if (c.other_body_object().compare_tag(tags::Wood)) idWood = 5;
+  engine::GameObject& other = c.other_body_object();
+  if (other.compare_tag(tags::Bullet) || other.compare_tag(tags::Tesla)) {
+    ZB_SOUND(BulletWall);
+    if (auto* bullet = other.get_component<Bullet>()) {
+      bulletmanager = engine::Ref<Bullet>(bullet);
+      BounceBullet(*bullet, c.point());
+      // Read after the bounce: a bullet sent back the way it came pushes the plank forwards.
+      if (rid && bullet->_rigidbody) rid->set_velocity({bullet->_rigidbody->velocity().x / -5.0f, 0});
+    }
+  }
+  if (other.compare_tag(tags::Wood)) idWood = 5;
 }
 
 void Wood::on_collision_end(const engine::Contact& c) {

@@ -1,7 +1,9 @@
-// A wooden plank: it knows whether it lies on another plank (fire spreads between such planks) and
-// whether it burns; its first child is its flame. Kill zones, tesla charges and blasts destroy it.
+// A wooden plank: bullets glance off it and knock it back; it knows whether it lies on another plank (fire
+// spreads between such planks) and whether it burns; its first child is its flame. Kill zones, tesla charges
+// and blasts destroy it.
 #pragma once
 
+#include "platform/math/vec.hpp"
 #include "platform/object/behaviour.hpp"
 
 namespace engine {
@@ -11,6 +13,10 @@ class Rigidbody2D;
 namespace zorbelin {
 
 class Bullet;
+
+// A plank's or loose body's own ricochet of the bullet that hit it at `point`: the bullet is gone once
+// it has no ricochet left, otherwise it spends one and is sent along its reflected path.
+void BounceBullet(Bullet& bullet, engine::Vec2 point);
 
 class Wood : public engine::Behaviour {
  public:
