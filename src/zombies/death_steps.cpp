@@ -103,8 +103,9 @@ void FallApart(ZombieManager& zm, float push_x) {
   auto* root = z.get_component<engine::Rigidbody2D>();
   const engine::Vec2 v = root ? root->velocity() : engine::Vec2{};
   Loosen(zm);
-  // Tipping over away from the push: a push to the left turns the parts anticlockwise.
-  const float tip = push_x < 0 ? 90.0f : push_x > 0 ? -90.0f : 0.0f;
+  // Tipping over the way of the push: a push to the left leans the parts left and turns them
+  // anticlockwise, enough to bring down a leg standing on its foot.
+  const float lean = push_x < 0 ? -1.0f : push_x > 0 ? 1.0f : 0.0f;
   for (std::size_t i = 0; i < z.child_count(); ++i) {
     GameObject* c = z.child(i);
     std::vector<engine::Collider2D*> colliders;
@@ -119,8 +120,8 @@ void FallApart(ZombieManager& zm, float push_x) {
         if (auto* hinge = c->get_component<engine::HingeJoint2D>()) hinge->set_enabled(false);
     }
     if (body->body_type() != engine::BodyType::Dynamic) continue;
-    body->set_velocity(v);
-    body->set_angular_velocity(tip * (0.75f + 0.1f * static_cast<float>(i)));
+    body->set_velocity(v + engine::Vec2{1.2f * lean, 0});
+    body->set_angular_velocity(-lean * (150.0f + 10.0f * static_cast<float>(i)));
   }
 }
 
