@@ -27,6 +27,7 @@ ZB_REGISTER(BodyZombie) {
   f.field("zombieManager", &BodyZombie::zombieManager);
   f.field("rigidbody", &BodyZombie::rigidbody);
   f.field("box2d", &BodyZombie::box2d);
+  f.field("prf_limbs", &BodyZombie::prf_limbs);
 }
 
 namespace {
@@ -64,7 +65,7 @@ void BodyZombie::on_collision_begin(const engine::Contact& c) {
   }
   if (other.compare_tag(tags::Gear)) {
     if (zm.isDie) return;
-    TornByGear(other, 2);
+    if (FirstMeeting(other)) TornByGear(other, 2);
   }
   if (other.compare_tag(tags::Bullet) && !zm.isDie) BulletHit(other, at);
   if (other.compare_tag(tags::Fire)) MolotovBreaks(other, at);
@@ -77,7 +78,8 @@ void BodyZombie::on_trigger_begin(const engine::Contact& c) {
   GameObject& other_body = c.other_body_object();
   if (other.compare_tag(tags::Gear) || other_body.compare_tag(tags::Gear)) {
     if (zm.isDie) return;
-    TornByGear(other_body.compare_tag(tags::Gear) ? other_body : other, 1);
+    GameObject& gear = other_body.compare_tag(tags::Gear) ? other_body : other;
+    if (FirstMeeting(gear)) TornByGear(gear, 1);
   }
   if (other_body.compare_tag(tags::Wood) && c.other_body) c.other_body->set_velocity({0, 0});
   if (other_body.compare_tag(tags::IronBox) && !zm.isDie && rigidbody &&
@@ -112,7 +114,7 @@ void BodyZombie::on_trigger_begin(const engine::Contact& c) {
     zombie().transform().set_local_scale({0, 0, 0});
     start_routine(Electricity());
   }
-  if (other.compare_tag(tags::Explosion_Bom)) {
+  if (other.compare_tag(tags::Explosion_Bom) && FirstMeeting(other)) {
     ZB_SOUND(Die2);
     death::ReleaseWeaponNameRule(zm);
     death::CoinLabel(GameStatic::reward_die, transform().position(), "blast");
@@ -124,8 +126,31 @@ void BodyZombie::on_trigger_begin(const engine::Contact& c) {
           return ((p - blast) + Vec2{0, 1}) * 10.0f;
         },
         [blast](Vec2 p) { return death::BlastSpin(p - blast); });
+    Limbs(blast);
     start_routine(Explosion(1.5f));
   }
+}
+
+void BodyZombie::Limbs(Vec2 blast) {
+  if (!prf_limbs) return;
+  GameObject& limbs = engine::instantiate(prf_limbs, transform().position(), Quat{});
+  // The bits fly out like the zombie's own parts, each its own way from where it sits.
+  for (std::size_t i = 0; i < limbs.child_count(); ++i) {
+    GameObject* c = limbs.child(i);
+    auto* body = c->get_component<engine::Rigidbody2D>();
+    if (!body) continue;
+    Vec2 p = c->transform().position().xy();
+    body->set_velocity(((p - blast) + Vec2{0, 1}) * 6.0f);
+    body->set_angular_velocity(death::BlastSpin(p - blast));
+  }
+}
+
+bool BodyZombie::FirstMeeting(GameObject& thing) {
+  std::erase_if(met_, [](const engine::Ref<GameObject>& r) { return !r; });
+  for (const auto& r : met_)
+    if (r.get() == &thing) return false;
+  met_.emplace_back(thing);
+  return true;
 }
 
 void BodyZombie::Crushed(GameObject& box, Vec2 at, GameObject* weapon_parent) {
@@ -134,9 +159,10 @@ void BodyZombie::Crushed(GameObject& box, Vec2 at, GameObject* weapon_parent) {
   ZB_SOUND(Die2);
   death::CoinLabel(GameStatic::reward_die, transform().position(), "crush");
   death::HideHealthBar(zm);
+  auto* box_body = box.get_component<engine::Rigidbody2D>();
+  death::FallApart(zm, box_body ? -box_body->velocity().x : 0);
   if (rigidbody) rigidbody->set_constraints(engine::RigidbodyConstraints::None);
   death::ReleaseWeaponShieldRule(zm, weapon_parent);
-  auto* box_body = box.get_component<engine::Rigidbody2D>();
   if (rigidbody && box_body) {
     rigidbody->add_force_at({-2 * box_body->velocity().x, 0}, at);
     box_body->set_velocity({0, 0});
@@ -188,9 +214,10 @@ void BodyZombie::BulletHit(GameObject& bullet_object, Vec2 at) {
     zm.isDie = true;
     death::HideHealthBar(zm);
     start_routine(ZombieDie());
+    auto* bullet_body = bullet_object.get_component<engine::Rigidbody2D>();
+    death::FallApart(zm, bullet_body ? -bullet_body->velocity().x : 0);
     if (rigidbody) rigidbody->set_constraints(engine::RigidbodyConstraints::None);
     death::ReleaseWeaponShieldRule(zm, zombie().parent());
-    auto* bullet_body = bullet_object.get_component<engine::Rigidbody2D>();
     if (rigidbody && bullet_body) rigidbody->add_force_at({-1.25f * bullet_body->velocity().x, 0}, at);
     death::ExcludeFromRaycasts(zm);
   }

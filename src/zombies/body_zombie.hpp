@@ -2,6 +2,10 @@
 // tesla charges, electricity, blasts — and the four timed death routines.
 #pragma once
 
+#include <vector>
+
+#include "platform/data/prefab.hpp"
+#include "platform/math/vec.hpp"
 #include "platform/object/behaviour.hpp"
 
 namespace engine {
@@ -20,6 +24,8 @@ class BodyZombie : public engine::Behaviour {
   engine::Ref<engine::Rigidbody2D> rigidbody;
   engine::Ref<Bullet> bulletmanager;
   engine::Ref<engine::BoxCollider2D> box2d;
+  // The loose limbs a blast throws out of the zombie (scene content; none: only its own parts fly).
+  engine::Prefab prf_limbs;
 
   void on_collision_begin(const engine::Contact& c) override;
   void on_trigger_begin(const engine::Contact& c) override;
@@ -39,6 +45,12 @@ class BodyZombie : public engine::Behaviour {
   void Crushed(engine::GameObject& box, engine::Vec2 at, engine::GameObject* weapon_parent);
   void BulletHit(engine::GameObject& bullet, engine::Vec2 at);
   void MolotovBreaks(engine::GameObject& molotov, engine::Vec2 at);
+  void Limbs(engine::Vec2 blast);
+  // A torso coming apart re-makes its colliders, and with them its contacts: the gear or blast that
+  // began it must not take it apart again through them. Another gear or blast still does.
+  bool FirstMeeting(engine::GameObject& thing);
+
+  std::vector<engine::Ref<engine::GameObject>> met_;
 };
 
 }  // namespace zorbelin

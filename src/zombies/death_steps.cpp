@@ -4,10 +4,13 @@
 #include "level/game_controller.hpp"
 #include "objects/coin.hpp"
 #include "platform/physics/box_collider_2d.hpp"
+#include "platform/physics/capsule_collider_2d.hpp"
+#include "platform/physics/collider_2d.hpp"
 #include "platform/physics/hinge_joint_2d.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/label.hpp"
+#include "zombies/body_zombie.hpp"
 #include "zombies/zombie_manager.hpp"
 
 namespace zorbelin::death {
@@ -62,6 +65,7 @@ void ReleaseWeaponNameRule(ZombieManager& zm) {
 void Collapse(ZombieManager& zm, const std::function<engine::Vec2(engine::Vec2)>& v,
               const std::function<float(engine::Vec2)>& spin) {
   GameObject& z = zm.game_object();
+  Loosen(zm);
   for (std::size_t i = 0; i < z.child_count(); ++i) {
     GameObject* c = z.child(i);
     auto* body = c->get_component<engine::Rigidbody2D>();
@@ -74,6 +78,50 @@ void Collapse(ZombieManager& zm, const std::function<engine::Vec2(engine::Vec2)>
     }
     body->set_velocity(v(c->transform().position().xy()));
     if (spin) body->set_angular_velocity(spin(c->transform().position().xy()));
+  }
+}
+
+void Loosen(ZombieManager& zm) {
+  GameObject& z = zm.game_object();
+  auto* root = z.get_component<engine::Rigidbody2D>();
+  if (root) {
+    root->set_velocity({0, 0});
+    root->set_constraints(engine::RigidbodyConstraints::FreezeAll);
+  }
+  GameObject* torso = z.child(4);
+  if (!torso) return;
+  // The torso's box is the standing zombie's hit box, made a trigger by the death steps; the capsule is
+  // the torso itself, which the corpse lies on.
+  if (auto* capsule = torso->get_component<engine::CapsuleCollider2D>()) capsule->set_enabled(true);
+  auto* body = torso->get_component<engine::Rigidbody2D>();
+  if (!body) body = &torso->add_component<engine::Rigidbody2D>();
+  if (auto* bz = torso->get_component<BodyZombie>()) bz->rigidbody = engine::Ref<engine::Rigidbody2D>(body);
+}
+
+void FallApart(ZombieManager& zm, float push_x) {
+  GameObject& z = zm.game_object();
+  auto* root = z.get_component<engine::Rigidbody2D>();
+  const engine::Vec2 v = root ? root->velocity() : engine::Vec2{};
+  Loosen(zm);
+  // Tipping over the way of the push: a push to the left leans the parts left and turns them
+  // anticlockwise, enough to bring down a leg standing on its foot.
+  const float lean = push_x < 0 ? -1.0f : push_x > 0 ? 1.0f : 0.0f;
+  for (std::size_t i = 0; i < z.child_count(); ++i) {
+    GameObject* c = z.child(i);
+    std::vector<engine::Collider2D*> colliders;
+    c->get_components_in_children<engine::Collider2D>(colliders);
+    if (colliders.empty()) continue;  // the health bar stays with the zombie object
+    auto* body = c->get_component<engine::Rigidbody2D>();
+    if (!body) {
+      body = &c->add_component<engine::Rigidbody2D>();
+    } else {
+      body->set_constraints(engine::RigidbodyConstraints::None);
+      if (names::has_prefix(c->name(), names::LegPrefix))
+        if (auto* hinge = c->get_component<engine::HingeJoint2D>()) hinge->set_enabled(false);
+    }
+    if (body->body_type() != engine::BodyType::Dynamic) continue;
+    body->set_velocity(v + engine::Vec2{1.2f * lean, 0});
+    body->set_angular_velocity(-lean * (150.0f + 10.0f * static_cast<float>(i)));
   }
 }
 

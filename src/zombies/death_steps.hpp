@@ -34,6 +34,14 @@ void Collapse(ZombieManager& zm, const std::function<engine::Vec2(engine::Vec2 p
 // right turn clockwise, parts thrown left anticlockwise, faster the closer they were.
 float BlastSpin(engine::Vec2 from_blast);
 void ExcludeFromRaycasts(ZombieManager& zm);
+// A zombie shot down or crushed comes apart where it stands: every part that has colliders becomes a
+// body of its own (legs leave their hinges), keeps the zombie's velocity and starts to tip the way
+// `push_x` points, so the corpse topples instead of standing on until it vanishes.
+void FallApart(ZombieManager& zm, float push_x);
+// What every coming-apart shares: the torso's corpse piece turns solid under it, the torso's behaviour
+// acts on the torso's own body from then on, and the zombie object (with the health bar) holds still
+// instead of dropping through the floor behind its parts.
+void Loosen(ZombieManager& zm);
 
 }  // namespace death
 }  // namespace zorbelin
