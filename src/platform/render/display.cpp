@@ -12,6 +12,7 @@
 #include "platform/object/world.hpp"
 #include "platform/physics/debug_outline.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/render/render_target.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace engine {
@@ -136,6 +137,7 @@ std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::str
 Display::~Display() {
   if (window_) remember_size();
   scene_.reset();
+  if (renderer_) RenderTarget::release_all(renderer_.get());
   renderer_.reset();
   window_.reset();
   if (ttf_) TTF_Quit();

@@ -2,6 +2,7 @@
 
 #include "platform/render/camera.hpp"
 #include "platform/render/drawable.hpp"
+#include "platform/render/offscreen_pass.hpp"
 
 namespace engine {
 
@@ -15,6 +16,7 @@ void SceneRenderer::build(World& world, const Viewport& view) {
   background_ = cam ? cam->background : kDefaultBackground;
   // A camera shake moves the world's picture only: the user interface, and the pointer's aim, stay put.
   Viewport shaken = shaken_viewport(world, view);
+  run_offscreen_passes(world, renderer_, shaken);
   RenderContext still{view, textures_, text_, batch_};
   RenderContext moved{shaken, textures_, text_, batch_};
   for (Drawable* d : drawables_in_order(world)) d->draw(d->sorting_order < kUiSortingOrder ? moved : still);

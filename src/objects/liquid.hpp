@@ -1,0 +1,63 @@
+// A pool of droplets. Its first child carries the pool's camera, its fourth child holds the droplets.
+// `Liquid` switches the camera on while any droplet moves and off once all rest; droplets slower than
+// 0.1 a second on both axes are stopped dead, so a pool settles. `LiquidFill` (on the fourth child)
+// pours the droplets when the pool is created, so a level author sets a pool by its size and count.
+#pragma once
+
+#include <vector>
+
+#include "platform/data/prefab.hpp"
+#include "platform/object/behaviour.hpp"
+
+namespace engine {
+class PoolCamera;
+class Rigidbody2D;
+}  // namespace engine
+
+namespace zorbelin {
+
+class Liquid : public engine::Behaviour {
+ public:
+  engine::Ref<engine::PoolCamera> cam;
+  std::vector<engine::Ref<engine::Rigidbody2D>> rig_water;
+  bool isMoveWater = false;
+  float t = 0;
+
+  void on_created() override;
+  void on_start() override;
+  void on_frame() override;
+  void on_physics_step() override;
+
+  // A droplet of this pool was thrown by `blast`; the report gets one `splash` per blast and pool.
+  void Splashed(const engine::GameObject& blast);
+  bool camera_on() const;
+
+  // Faster than this on either axis, a droplet counts as moving.
+  static constexpr float kMoving = 0.1f;
+
+ private:
+  void SwitchCamera(bool on);
+  struct PendingSplash {
+    engine::Ref<engine::GameObject> blast;
+    int droplets;
+    float age;
+  };
+  std::vector<PendingSplash> splashes_;
+};
+
+class LiquidFill : public engine::Behaviour {
+ public:
+  engine::Prefab droplet;
+  int count = 0;            // none: as many as fill `size`
+  engine::Vec2 size{4, 1};  // the pool's width and depth in world units, filled from the bottom up
+  float spacing = 0.2f;     // between droplet centres
+
+  void on_created() override { Fill(); }
+  // Pours the droplets as children of this object, row by row from the bottom-left; once only.
+  void Fill();
+
+ private:
+  bool filled_ = false;
+};
+
+}  // namespace zorbelin

@@ -1,0 +1,23 @@
+// Drawables that paint into a texture of their own before the frame is recorded (a pool's surface
+// redrawing its camera's picture). The scene renderer runs every active one first, so that the frame's
+// triangles can show what they painted.
+#pragma once
+
+#include <SDL.h>
+
+#include "platform/input/input.hpp"
+
+namespace engine {
+
+class World;
+
+class OffscreenPass {
+ public:
+  virtual ~OffscreenPass() = default;
+  // The render target is the frame's when this is called and must be again when it returns.
+  virtual void render_offscreen(SDL_Renderer* renderer, const Viewport& view) = 0;
+};
+
+void run_offscreen_passes(World& world, SDL_Renderer* renderer, const Viewport& view);
+
+}  // namespace engine
