@@ -62,20 +62,26 @@ void ReleaseWeaponNameRule(ZombieManager& zm) {
   }
 }
 
+namespace {
+// A part without a body of its own gets one; one with a body loses its constraints, and a leg leaves
+// its hinge.
+engine::Rigidbody2D* GoLimp(GameObject& part) {
+  auto* body = part.get_component<engine::Rigidbody2D>();
+  if (!body) return &part.add_component<engine::Rigidbody2D>();
+  body->set_constraints(engine::RigidbodyConstraints::None);
+  if (names::has_prefix(part.name(), names::LegPrefix))
+    if (auto* hinge = part.get_component<engine::HingeJoint2D>()) hinge->set_enabled(false);
+  return body;
+}
+}  // namespace
+
 void Collapse(ZombieManager& zm, const std::function<engine::Vec2(engine::Vec2)>& v,
               const std::function<float(engine::Vec2)>& spin) {
   GameObject& z = zm.game_object();
   Loosen(zm);
   for (std::size_t i = 0; i < z.child_count(); ++i) {
     GameObject* c = z.child(i);
-    auto* body = c->get_component<engine::Rigidbody2D>();
-    if (!body) {
-      body = &c->add_component<engine::Rigidbody2D>();
-    } else {
-      body->set_constraints(engine::RigidbodyConstraints::None);
-      if (names::has_prefix(c->name(), names::LegPrefix))
-        if (auto* hinge = c->get_component<engine::HingeJoint2D>()) hinge->set_enabled(false);
-    }
+    engine::Rigidbody2D* body = GoLimp(*c);
     body->set_velocity(v(c->transform().position().xy()));
     if (spin) body->set_angular_velocity(spin(c->transform().position().xy()));
   }
@@ -111,14 +117,7 @@ void FallApart(ZombieManager& zm, float push_x) {
     std::vector<engine::Collider2D*> colliders;
     c->get_components_in_children<engine::Collider2D>(colliders);
     if (colliders.empty()) continue;  // the health bar stays with the zombie object
-    auto* body = c->get_component<engine::Rigidbody2D>();
-    if (!body) {
-      body = &c->add_component<engine::Rigidbody2D>();
-    } else {
-      body->set_constraints(engine::RigidbodyConstraints::None);
-      if (names::has_prefix(c->name(), names::LegPrefix))
-        if (auto* hinge = c->get_component<engine::HingeJoint2D>()) hinge->set_enabled(false);
-    }
+    engine::Rigidbody2D* body = GoLimp(*c);
     if (body->body_type() != engine::BodyType::Dynamic) continue;
     body->set_velocity(v + engine::Vec2{1.2f * lean, 0});
     body->set_angular_velocity(-lean * (150.0f + 10.0f * static_cast<float>(i)));
