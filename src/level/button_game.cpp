@@ -4,6 +4,8 @@
 #include "audio/sound_manager.hpp"
 #include "core/game_static.hpp"
 #include "core/saved_keys.hpp"
+#include "core/visibility.hpp"
+#include "core/vocabulary.hpp"
 #include "level/game_controller.hpp"
 #include "platform/data/type_registry.hpp"
 #include "platform/ui/ui_actions.hpp"
@@ -20,6 +22,9 @@ ZB_UI_ACTIONS(ButtonGame) {
   a.add("ButtonNext", &ButtonGame::ButtonNext);
   a.add("ButtonSound", &ButtonGame::ButtonSound);
   a.add("ButtonMusic", &ButtonGame::ButtonMusic);
+  a.add("ButtonMission", &ButtonGame::ButtonMission);
+  a.add("ButtonExit", &ButtonGame::ButtonExit);
+  a.add("ButtonClaim", &ButtonGame::ButtonClaim);
 }
 
 void ButtonGame::ButtonReplay() {
@@ -46,6 +51,35 @@ void ButtonGame::ButtonMusic() {
   ZB_SOUND(Button);
   Prefs::set(GameStatic::str_music, Prefs::get(GameStatic::str_music, 1) != 1 ? 1 : 0);
   if (MusicManager* mm = MusicManager::instance.get()) mm->CheckMusic();
+}
+
+}  // namespace zorbelin
+
+namespace zorbelin {
+
+void ButtonGame::ButtonMission() {
+  GameController* gc = GameController::instance.get();
+  if (!gc || shown(gc->pn_pause) || shown(gc->pn_shop)) return;
+  ZB_SOUND(Button);
+  gc->ShowMission();
+}
+
+void ButtonGame::ButtonExit(engine::GameObject* gob) {
+  ZB_SOUND(Button);
+  if (gob) gob->set_active(false);
+  if (GameController* gc = GameController::instance.get()) gc->SetupTutorial();
+}
+
+void ButtonGame::ButtonClaim(engine::GameObject* gob) {
+  ZB_SOUND(Button);
+  if (gob) gob->set_active(false);
+  GameController::isEndGame = false;
+  GameController* gc = GameController::instance.get();
+  if (gc) gc->start_routine(gc->ChangStatus(0.1f));
+  if (gob && gob->name() == names::PanelMissionComplete)
+    GameController::isShowMissionComplete_1 = false;
+  else
+    GameController::isShowMissionComplete_2 = false;
 }
 
 }  // namespace zorbelin

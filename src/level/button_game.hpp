@@ -12,6 +12,10 @@ class ButtonGame : public engine::Behaviour {
   void ButtonNext();
   void ButtonSound();
   void ButtonMusic();
+  void ButtonMission();
+  // The tutorial panels' buttons; `gob` is the panel to close.
+  void ButtonExit(engine::GameObject* gob);
+  void ButtonClaim(engine::GameObject* gob);
 };
 
 }  // namespace zorbelin

@@ -1,5 +1,7 @@
 #include "level/game_controller.hpp"
 
+#include <cstdlib>
+#include <vector>
 #include "audio/music_manager.hpp"
 #include "audio/sound_manager.hpp"
 #include "core/game_static.hpp"
@@ -12,11 +14,13 @@
 #include "menus/level_controller.hpp"
 #include "menus/menu_rate.hpp"
 #include "missions/mission_entiti.hpp"
+
 #include "platform/data/resources.hpp"
 #include "platform/data/type_registry.hpp"
 #include "platform/input/input.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/line_renderer.hpp"
+#include "platform/time/tween.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/label.hpp"
@@ -405,6 +409,179 @@ engine::Routine GameController::LoadWin() {
   if (u == LevelController::levelCurrent) Prefs::set(GameStatic::str_level_unlock, u + 1);
 }
 
-void GameController::SetupTutorial() {}
+// --- the mission panel
+
+namespace {
+constexpr float kPanelClosedX = -20;
+constexpr float kPanelParkedX = 15;
+
+bool mission_done(int number, int level) {
+  const std::string& prefix =
+      number == 1 ? GameStatic::str_prefab_mission_1 : GameStatic::str_prefab_mission_2;
+  return Prefs::get(prefix + std::to_string(level), 0) == 1;
+}
+
+void park(GameObject& panel) {
+  panel.set_active(false);
+  Vec3 p = panel.transform().position();
+  panel.transform().set_position({kPanelParkedX, p.y, p.z});
+}
+
+const char* true_false(bool b) {
+  return b ? "True" : "False";
+}
+}  // namespace
+
+float GameController::MissionPanelOpenX() const {
+  return (btn_upgrade ? btn_upgrade->transform().position().x : 0.0f) - 0.45f;
+}
+
+void GameController::SetUpStar(int number) {
+  const Ref<GameObject>& star = number == 1 ? star_yelow_1 : star_yelow_2;
+  const Ref<engine::Label>& reward = number == 1 ? txt_coin_mission_1 : txt_coin_mission_2;
+  if (mission_done(number, level_current)) {
+    if (star) {
+      star->set_active(true);
+      star->transform().set_local_scale({0.8f, 0.8f, 0});
+    }
+    if (reward)
+      if (GameObject* group = reward->game_object().parent()) group->set_active(false);
+  } else {
+    set_shown(star, false);
+  }
+}
+
+void GameController::SetUpStars() {
+  SetUpStar(1);
+  SetUpStar(2);
+}
+
+void GameController::ShowMission() {
+  if (!pn_mission) return;
+  if (shown(pn_mission)) {
+    isPressButton = false;
+    set_shown(handMission, false);
+    world().tweens().move_x(*pn_mission, kPanelClosedX, 0.5f).ease(engine::Ease::InOutExpo);
+    start_routine(HidePn());
+    SetupTutorial();
+  } else {
+    isPressButton = true;
+    pn_mission->set_active(true);
+    mode_gameplay = PAUSE;
+    SetUpStars();
+    world().tweens().move_x(*pn_mission, MissionPanelOpenX(), 0.5f).ease(engine::Ease::InOutExpo);
+  }
+}
+
+engine::Routine GameController::HidePn() {
+  co_await engine::wait(0.5);
+  world().log().write("Hide mission");
+  if (pn_mission) park(*pn_mission);
+  if (isEndGame && !shown(pn_win)) isEndGame = isShowMissionComplete_1 = isShowMissionComplete_2 = false;
+  world().log().write(std::string("isendgame   ") + true_false(isEndGame));
+}
+
+void GameController::ShowMissionComplete() {
+  if (pn_mission && !shown(pn_mission)) {
+    mode_gameplay = PAUSE;
+    world().log().write("Show complete mission");
+    pn_mission->set_active(true);
+    set_shown(handMission, false);
+    SetUpStars();
+    world().tweens().move_x(*pn_mission, MissionPanelOpenX(), 1.0f).ease(engine::Ease::InOutExpo);
+  }
+  start_routine(HidePnMissionComplete());
+}
+
+engine::Routine GameController::PopStarAndPay(int number) {
+  const Ref<GameObject>& star = number == 1 ? star_yelow_1 : star_yelow_2;
+  co_await engine::wait(0.1);
+  if (star) {
+    star->set_active(true);
+    world().tweens().scale_from(*star, {0, 0, 0}, 0.25f);
+  }
+  co_await engine::wait(0.25);
+  if (star) world().tweens().scale_to(*star, {0.8f, 0.8f, 0}, 0.15f);
+  co_await PayMissionReward(number);
+  const Ref<engine::Label>& reward = number == 1 ? txt_coin_mission_1 : txt_coin_mission_2;
+  if (reward)
+    if (GameObject* group = reward->game_object().parent()) group->set_active(false);
+}
+
+engine::Routine GameController::PayMissionReward(int number) {
+  const Ref<engine::Label>& label = number == 1 ? txt_coin_mission_1 : txt_coin_mission_2;
+  if (!label) co_return;
+  const int R = std::atoi(label->text.c_str());
+  if (number == 2) world().log().write("reward1" + std::to_string(R));
+  GameObject* group = label->game_object().parent();
+  GameObject* icons = group ? group->child(1) : nullptr;
+  if (!icons) co_return;
+  std::vector<Ref<GameObject>> coins;
+  for (std::size_t i = 0; i < icons->child_count(); ++i) coins.emplace_back(icons->child(i));
+  GameObject* counter = txt_coin_2 ? txt_coin_2->game_object().parent() : nullptr;
+  for (Ref<GameObject>& coin : coins) {
+    co_await engine::wait(0.1);
+    if (!coin) continue;
+    Prefs::set(GameStatic::str_coin, Prefs::get(GameStatic::str_coin, 0) + R / 5);
+    world().emit("coin", engine::Json{{"amount", R / 5}});
+    label->text = std::to_string(R);
+    coin->set_active(true);
+    // It flies over everything to the counter, leaving the reward group that is hidden behind it.
+    if (GameObject* ui = pn_mission ? pn_mission->parent() : nullptr) coin->set_parent(ui, true);
+    if (counter) world().tweens().move(*coin, counter->transform().position(), 0.75f);
+    world().tweens().scale_to(*coin, {0.3f, 0.3f, 0}, 1.0f);
+    world().destroy(*coin, 0.7f);
+  }
+}
+
+engine::Routine GameController::HidePnMissionComplete() {
+  co_await engine::wait(1);
+  for (int number : {1, 2}) {
+    bool& flag = number == 1 ? isShowMissionComplete_1 : isShowMissionComplete_2;
+    if (flag) {
+      flag = false;
+      co_await PopStarAndPay(number);
+    } else {
+      SetUpStar(number);
+    }
+  }
+  co_await engine::wait(2);
+  if (isShowMissionComplete_1 || isShowMissionComplete_2) co_await engine::wait(2);
+  if (!isEndGame) mode_gameplay = PLAY;
+  if (pn_mission) world().tweens().move_x(*pn_mission, kPanelClosedX, 0.5f).ease(engine::Ease::InOutExpo);
+  co_await engine::wait(0.5);
+  // Clearing the end flag lets a win that came while the panel was up go ahead in the next frame —
+  // once: a win already shown (another mission's routine let it through) is not set off again.
+  if (isEndGame && !shown(pn_win)) isEndGame = isShowMissionComplete_1 = isShowMissionComplete_2 = false;
+  if (pn_mission) park(*pn_mission);
+}
+
+void GameController::SetupTutorial() {
+  const int N = LevelController::levelCurrent;
+  if (N > 4 || mission_done(1, N) || mission_done(2, N)) {
+    start_routine(ChangStatus(0.1f));
+    return;
+  }
+  if (N == 1 && openTutorial == 0) {
+    openTutorial = 1;
+    set_shown(pn_black, true);
+    set_shown(handItem, true);
+    // The mission button was lifted onto the overlay for the first step; it goes back to the screen
+    // before the bullet button takes its place there (the bullet's selection puts back the overlay's
+    // first child).
+    if (gob_button_mission && pn_black && gob_button_mission->parent() == pn_black.get()) {
+      GameObject* ui = pn_black->parent();
+      gob_button_mission->set_parent(ui, true);
+    }
+    WeaponBarPointerStep(0);
+    return;
+  }
+  if (N >= 1 && N <= 4) {
+    if (shown(pn_black))
+      mode_gameplay = PAUSE;
+    else
+      start_routine(ChangStatus(0.1f));
+  }
+}
 
 }  // namespace zorbelin

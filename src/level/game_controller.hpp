@@ -75,7 +75,13 @@ class GameController : public engine::Behaviour {
   engine::Routine SetParentGob(engine::Ref<engine::GameObject> abc);
   engine::Routine LoadWin();
 
-  // The tutorial and mission panels' steps; their panels come with the tutorial's own work.
+  // The mission panel: the mission button toggles it; a mission completed for the first time brings
+  // it in, pops the mission's star and pays its coins icon by icon.
+  void ShowMission();
+  engine::Routine HidePn();
+  void ShowMissionComplete();
+  engine::Routine HidePnMissionComplete();
+  // The tutorial step of levels 1 to 4 when the mission panel closes.
   void SetupTutorial();
 
   // The standard ammunition: the upgrades bought plus the base counts.
@@ -84,6 +90,13 @@ class GameController : public engine::Behaviour {
   int CountZombies() const;
 
  private:
+  // Shows the star of each mission already saved as done, at 0.8, with its reward group hidden.
+  void SetUpStars();
+  void SetUpStar(int number);
+  engine::Routine PopStarAndPay(int number);
+  engine::Routine PayMissionReward(int number);
+  // World x of the open panel.
+  float MissionPanelOpenX() const;
   void WeaponBarPointerStep(int k);
   // The pointer part of the frame; false when a release only cleared the press flag.
   bool ReadPointer();

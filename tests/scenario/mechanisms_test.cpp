@@ -117,6 +117,17 @@ TEST_F(Mechanisms, ATapOnALevelButtonHoldsThePressFlagAndFiresNothing) {
     EXPECT_EQ(count_events("fire"), 0) << "the tap fired a shot";
     EXPECT_FALSE(GameController::isPressButton);
     EXPECT_NEAR(button->transform().local_scale().x, scale.x, 1e-5) << "the scale comes back";
+    if (std::string(path) == "/Canvas/gob_button_mission") {
+      // That tap opened the mission panel, which pauses play; a second tap closes it.
+      engine::GameObject* panel = find("/Canvas/pn_mission");
+      EXPECT_TRUE(panel->active_self());
+      input().queue({engine::PointerEvent::Kind::Down, *p});
+      frames(1);
+      input().queue({engine::PointerEvent::Kind::Up, *p});
+      seconds(0.7);
+      EXPECT_FALSE(panel->active_self());
+      EXPECT_EQ(count_events("fire"), 0);
+    }
     shoot({2, 0});
     EXPECT_EQ(count_events("fire"), 1) << "the next drag and release fires";
   }

@@ -12,7 +12,9 @@ using testing_support::TempDir;
 
 namespace {
 
-// Every level ships with a script that wins it from a store in which its tutorial was seen.
+// Every level ships with a script that wins it from a store in which its tutorial was seen and its
+// missions are done (a mission completed on the way pauses play while its panel shows; the mission
+// scripts and the first visits below go through that).
 class LevelSolution : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelSolution, ReplayWins) {
@@ -22,7 +24,8 @@ TEST_P(LevelSolution, ReplayWins) {
   ASSERT_TRUE(std::filesystem::exists(script)) << script;
   auto r = run_zorbelin("--headless --level " + std::to_string(n) + " --script " + quote(script.string()) +
                             " --seconds 30 --report - --prefs " + quote((dir.path() / "p.db").string()) +
-                            " --set tutorial" + std::to_string(n) + "=1",
+                            " --set tutorial" + std::to_string(n) + "=1 --set mission_1_" +
+                            std::to_string(n) + "=1 --set mission_2_" + std::to_string(n) + "=1",
                         dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   auto j = nlohmann::json::parse(r.out);
