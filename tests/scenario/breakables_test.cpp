@@ -61,13 +61,16 @@ TEST_F(Breakables, ABulletShattersAPaneWithTheEffectItsAngleCalls) {
     EXPECT_NEAR(at.y, kAt.y, 1e-4);
     EXPECT_FLOAT_EQ(at.z, -5);
     // The shards are thrown out and fall: half a second later they are well below where they started.
-    std::vector<engine::Effect*> parts;
-    effects[0]->get_components_in_children(parts, true);
+    std::vector<engine::Effect*> found;
+    effects[0]->get_components_in_children(found, true);
+    // Short-lived parts (the glitter) are gone half a second later: held by checked handles.
+    std::vector<engine::Ref<engine::Effect>> parts(found.begin(), found.end());
     auto mean_y = [&] {
       double sum = 0;
       int n = 0;
-      for (engine::Effect* e : parts)
-        for (Vec2 p : e->particle_positions()) sum += p.y, ++n;
+      for (const auto& e : parts)
+        if (e)
+          for (Vec2 p : e->particle_positions()) sum += p.y, ++n;
       return std::pair{n, n ? sum / n : 0.0};
     };
     auto [n, before] = mean_y();
