@@ -58,6 +58,21 @@ TEST_F(HeadlessRunner, SetValuesAreWrittenAndSurviveIntoTheNextRun) {
   EXPECT_EQ(j["prefs"]["Level Patrons"], 2);
 }
 
+// A script states the store it needs; the command line's own values go over it.
+TEST_F(HeadlessRunner, AScriptsSetLinesAreWrittenBeforeTheSceneStarts) {
+  auto script =
+      dir.write("shots.txt", "set \"Level Tesla\" 2\nset tutorial7 1   # seen\nset coin 5\nat 0.5 end\n");
+  auto r = run_zorbelin(
+      "--headless --level 7 --report - --prefs " + prefs + " --set coin=9 --script " + quote(script.string()),
+      dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["prefs"]["Level Tesla"], 2);
+  EXPECT_EQ(j["prefs"]["tutorial7"], 1);
+  EXPECT_EQ(j["prefs"]["coin"], 9) << "--set wins over the script";
+  EXPECT_EQ(j["counters"]["tesla"], 3) << "the upgrade bought took effect at the level's start";
+}
+
 struct BadInput {
   const char* what;
   const char* script;  // empty: not a script case
@@ -78,6 +93,8 @@ TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
        "data/scenes/Broken.json: at /objects/0/name: expected a string"},
       {"missing scene", "", "--scene Nowhere", "data/scenes/Nowhere.json"},
       {"bad --set", "", "--scene Game --set coin=lots", "expected KEY=INTEGER"},
+      {"bad set line", "set coin lots\n", "", "shots.txt:1: expected 'set KEY INTEGER'"},
+      {"unclosed quote", "\nset \"Level Tesla 2\n", "", "shots.txt:2: the key's quote is not closed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -165,6 +165,15 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
     world.log().write(line);
   });
   world.set_prefs(&prefs);
+  // What the script says the store holds, then the command line's own values over it.
+  if (!options.script.empty()) {
+    try {
+      for (auto& [k, v] : Script::load(options.script).sets) prefs.set_int(k, v);
+    } catch (const ScriptError& e) {
+      std::cerr << "zorbelin: " << e.what() << '\n';
+      return 2;
+    }
+  }
   for (auto& [k, v] : options.sets) prefs.set_int(k, v);
   prefs.commit();
 

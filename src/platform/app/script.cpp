@@ -21,6 +21,34 @@ bool parse_number(const std::string& s, double& out) {
   return ec == std::errc() && p == end;
 }
 
+// `set KEY VALUE`: the key is one word or a quoted text ("Level Tesla"), the value an integer.
+template <class Fail>
+std::pair<std::string, int> parse_set(const std::string& raw, const Fail& fail) {
+  std::size_t i = raw.find("set") + 3;
+  auto skip = [&] {
+    while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\t')) ++i;
+  };
+  skip();
+  std::string key;
+  if (i < raw.size() && raw[i] == '"') {
+    std::size_t close = raw.find('"', i + 1);
+    if (close == std::string::npos) fail("the key's quote is not closed");
+    key = raw.substr(i + 1, close - i - 1);
+    i = close + 1;
+  } else {
+    while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t') key += raw[i++];
+  }
+  skip();
+  std::string value;
+  while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t') value += raw[i++];
+  skip();
+  int v = 0;
+  auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+  if (key.empty() || value.empty() || ec != std::errc() || p != value.data() + value.size() || i < raw.size())
+    fail("expected 'set KEY INTEGER' (a key with spaces in quotes)");
+  return {key, v};
+}
+
 }  // namespace
 
 Script Script::parse(const std::string& text, const std::string& file) {
@@ -40,6 +68,10 @@ Script Script::parse(const std::string& text, const std::string& file) {
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty()) continue;
     auto fail = [&](const std::string& what) { throw ScriptError(file, line, what); };
+    if (w[0] == "set") {
+      script.sets.push_back(parse_set(raw, fail));
+      continue;
+    }
     if (w[0] != "at") fail("expected 'at TIME COMMAND', got '" + w[0] + "'");
     if (w.size() < 3) fail("expected 'at TIME COMMAND'");
     ScriptCommand c;

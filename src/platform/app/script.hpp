@@ -6,11 +6,14 @@
 //   at 1.0 click /Canvas/item/bullet   press and release on a UI object (path, or name[/child|#k...])
 //   at 2.0 key back
 //   at 9.0 end
+//   set "Level Tesla" 2        a store value the script needs, written before the scene starts
+//   set tutorial1 1
 #pragma once
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/math/vec.hpp"
@@ -39,7 +42,8 @@ struct ScriptCommand {
 
 struct Script {
   std::string file;
-  std::vector<ScriptCommand> commands;  // in time order; lines with equal times keep their order
+  std::vector<ScriptCommand> commands;            // in time order; lines with equal times keep their order
+  std::vector<std::pair<std::string, int>> sets;  // in file order
   static Script parse(const std::string& text, const std::string& file);
   static Script load(const std::filesystem::path& path);
 };
