@@ -5,15 +5,18 @@
 // Rigidbody2D, colliders and HingeJoint2D, steps it through World::run_frame (sync, step, write-back,
 // contact hooks on every droplet, box and rag-doll part) and so measures what the game pays. Each
 // iteration plays the first two seconds of a fresh scene, while the liquid still sloshes; the items
-// per second are physics steps per second.
+// per second are physics steps per second. BM_PoolStepVsRaw is a pool of the game's droplets.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "objects/liquid.hpp"
+#include "platform/data/resources.hpp"
 #include "platform/object/behaviour.hpp"
 #include "platform/object/world.hpp"
 #include "platform/physics/box_collider_2d.hpp"
@@ -230,6 +233,124 @@ void BM_StepWrapped(benchmark::State& state) {
       static_cast<double>(g_hooks) / static_cast<double>(state.iterations() * kSteps);
 }
 BENCHMARK(BM_StepWrapped)->Unit(benchmark::kMillisecond);
+
+// --- a pool of the game's own droplets
+
+// 300 droplets poured from the water template (Water on each, Liquid switching the pool's camera) a
+// metre above the floor of the box of walls above, against the same droplets and walls built straight
+// in a b2World, side by side: each iteration is one 0.02 s frame of the world (one step) and then one
+// raw step. Every half second a third of the droplets, a different third each time, are thrown up in
+// both, so the pool never settles. The time is the world's frame; `raw_us` the raw step, `ratio` the
+// frame over it, `ours_us` the frame less what Box2D's own timer counted inside b2World::Step.
+constexpr int kPoolDroplets = 300;
+constexpr int kStirEvery = 25;  // steps
+
+Vec2 stir_velocity(int droplet, int stir) {
+  if ((droplet + stir) % 3 != 0) return {};
+  return {droplet % 2 ? 1.5f : -1.5f, 5};
+}
+
+void BM_PoolStepVsRaw(benchmark::State& state) {
+  auto w = std::make_unique<World>();
+  World::set_current(w.get());
+  for (const Wall& wall : kWalls) {
+    GameObject& o = w->create("Wall");
+    o.set_tag("Wall");
+    o.transform().set_position({wall.at, 0});
+    o.add_component<BoxCollider2D>().set_size(wall.size);
+  }
+  auto data = std::make_shared<TemplateData>();
+  data->name = data->file = "bench pool";
+  data->tree = {{"template", "level/pool_water"},
+                {"children",
+                 {{{"name", "Droplets"},
+                   {"components",
+                    {{{"type", "LiquidFill"}, {"size", {20, 0.2 * kPoolDroplets / 100}}, {"count", kPoolDroplets}}}}}}}};
+  GameObject& pool = instantiate(Prefab(data), {0, 1, 0}, Quat{});
+  auto* liquid = pool.get_component<zorbelin::Liquid>();
+  std::vector<Rigidbody2D*> drops;
+  for (auto& r : liquid->rig_water) drops.push_back(r.get());
+
+  // The raw world, from the walls' numbers and the droplets as the template made them.
+  b2World raw(b2Vec2(0, -9.81f));
+  for (const Wall& wall : kWalls) {
+    b2Body* b = raw_body(raw, b2_staticBody, wall.at);
+    b2PolygonShape box;
+    box.SetAsBox(wall.size.x / 2, wall.size.y / 2);
+    b2FixtureDef def;
+    def.shape = &box;
+    def.friction = 0.4f;
+    b->CreateFixture(&def);
+  }
+  std::vector<b2Body*> raw_drops;
+  for (Rigidbody2D* d : drops) {
+    auto* circle = d->game_object().get_component<CircleCollider2D>();
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    Vec3 at = d->game_object().transform().position();
+    def.position.Set(at.x, at.y);
+    def.linearDamping = d->linear_drag();
+    def.angularDamping = d->angular_drag();
+    def.fixedRotation = true;
+    b2Body* b = raw.CreateBody(&def);
+    b2CircleShape shape;
+    shape.m_radius = circle->radius();
+    b2FixtureDef fd;
+    fd.shape = &shape;
+    fd.friction = circle->friction();
+    fd.restitution = circle->bounciness();
+    fd.density = d->mass() / (kPi * shape.m_radius * shape.m_radius);
+    b->CreateFixture(&fd);
+    raw_drops.push_back(b);
+  }
+  w->run_frame(0);
+
+  using WallClock = std::chrono::steady_clock;
+  auto secs = [](WallClock::time_point a, WallClock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+  };
+  const float step = static_cast<float>(Clock::kFixedStep);
+  b2World& ours = w->system<PhysicsWorld>().box2d();
+  double frame_s = 0, raw_s = 0, box2d_ms = 0;
+  int n = 0, stirs = 0, camera_on = 0;
+  auto one = [&](bool timed) {
+    if (n++ % kStirEvery == 0) {
+      for (std::size_t i = 0; i < drops.size(); ++i)
+        if (Vec2 v = stir_velocity(static_cast<int>(i), stirs); v != Vec2{}) {
+          drops[i]->set_velocity(v);
+          raw_drops[i]->SetLinearVelocity({v.x, v.y});
+        }
+      ++stirs;
+    }
+    auto t0 = WallClock::now();
+    w->run_frame(step);
+    auto t1 = WallClock::now();
+    raw.Step(step, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
+    auto t2 = WallClock::now();
+    if (!timed) return secs(t0, t1);
+    frame_s += secs(t0, t1);
+    raw_s += secs(t1, t2);
+    box2d_ms += ours.GetProfile().step;
+    camera_on += liquid->camera_on();
+    return secs(t0, t1);
+  };
+  for (int i = 0; i < 100; ++i) one(false);  // two seconds: poured and churning
+  for (auto _ : state) state.SetIterationTime(one(true));
+  const double it = static_cast<double>(state.iterations());
+  int moving = 0;
+  for (Rigidbody2D* d : drops) moving += std::fabs(d->velocity().x) > 0.1f || std::fabs(d->velocity().y) > 0.1f;
+  state.counters["droplets"] = static_cast<double>(drops.size());
+  state.counters["raw_us"] = raw_s / it * 1e6;
+  state.counters["ratio"] = raw_s > 0 ? frame_s / raw_s : 0;
+  state.counters["ours_us"] = (frame_s - box2d_ms / 1000) / it * 1e6;
+  state.counters["moving"] = moving;
+  state.counters["touching"] = touching(ours);
+  state.counters["raw_touching"] = touching(raw);
+  state.counters["camera_on"] = camera_on / it;
+  w.reset();
+  World::set_current(nullptr);
+}
+BENCHMARK(BM_PoolStepVsRaw)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,20 +3,26 @@
 // each texture's sprites together in draw order, as a scene with per-kind sorting orders does;
 // `Interleaved` alternates textures sprite by sprite, which the shared atlas keeps to the same few
 // draw calls. `Build` is the engine's own share of a batched frame: the update, the draw list and
-// the batching, without handing the triangles to the renderer.
+// the batching, without handing the triangles to the renderer. `Pool` is a pool of droplets with its
+// camera on and off.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "objects/liquid.hpp"
+#include "platform/data/resources.hpp"
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
+#include "platform/physics/rigidbody_2d.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/display.hpp"
 #include "platform/render/line_renderer.hpp"
+#include "platform/render/pool_camera.hpp"
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/label.hpp"
@@ -143,6 +149,83 @@ void BM_RenderFrameBuild(benchmark::State& state) {
 BENCHMARK(BM_RenderFrameBatched)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderFrameInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderFrameBuild)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A pool of 300 droplets from the water template in a basin of walls, filling the view's lower half,
+// rendered with its camera on (every half second a third of the droplets are thrown up, so the pool
+// never settles and its picture is redrawn every frame) and off (settled: the last picture is shown).
+// The time is the rendered frame alone, the world's update left out; `redraws` is the camera's per
+// frame.
+GameObject& spawn(const char* tmpl, Vec2 at, Vec3 scale) {
+  auto& o = instantiate(Prefab(Resources::get().template_named(tmpl)), {at.x, at.y, 0}, Quat{});
+  o.transform().set_local_scale(scale);
+  return o;
+}
+
+void BM_RenderPool(benchmark::State& state) {
+  const bool camera_on = state.range(0) != 0;
+  std::string why;
+  DisplaySettings settings;
+  settings.vsync = false;
+  settings.resizable = false;
+  auto display = Display::open(settings, why);
+  if (!display) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  World world;
+  World::set_current(&world);
+  world.create("Main Camera").add_component<Camera>();
+  spawn("level/wall", {0, -4.25f}, {12, 0.5f, 1});
+  spawn("level/wall", {-4.6f, -2.5f}, {0.3f, 3.5f, 1});
+  spawn("level/wall", {4.6f, -2.5f}, {0.3f, 3.5f, 1});
+  auto data = std::make_shared<TemplateData>();
+  data->name = data->file = "bench pool";
+  data->tree = {{"template", "level/pool_water"},
+                {"children",
+                 {{{"name", "Droplets"},
+                   {"components", {{{"type", "LiquidFill"}, {"size", {8.8f, 1.4f}}, {"count", 300}}}}}}}};
+  GameObject& pool = instantiate(Prefab(data), {0, -3.5f, 0}, Quat{});
+  auto* liquid = pool.get_component<zorbelin::Liquid>();
+  auto* cam = pool.child(0)->get_component<PoolCamera>();
+  int frame = 0, stirs = 0;
+  auto update = [&] {
+    if (camera_on && frame % 30 == 0) {
+      for (std::size_t i = 0; i < liquid->rig_water.size(); ++i)
+        if ((i + static_cast<std::size_t>(stirs)) % 3 == 0)
+          liquid->rig_water[i]->set_velocity({i % 2 ? 1.5f : -1.5f, 5});
+      ++stirs;
+    }
+    ++frame;
+    display->poll_events(world);
+    world.run_frame(1.0 / 60);
+  };
+  // Camera on: two seconds of stirring first. Off: until it settles, at most a minute.
+  for (int i = 0; i < 60 * 60 && (i < 120 || (!camera_on && liquid->camera_on())); ++i) {
+    update();
+    display->render(world);
+  }
+  if (liquid->camera_on() != camera_on) {
+    state.SkipWithError(camera_on ? "the pool settled" : "the pool did not settle");
+    return;
+  }
+  using WallClock = std::chrono::steady_clock;
+  int redraws = cam->redraws(), on = 0;
+  for (auto _ : state) {
+    update();
+    on += liquid->camera_on();
+    auto t0 = WallClock::now();
+    display->render(world);
+    state.SetIterationTime(std::chrono::duration<double>(WallClock::now() - t0).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["redraws"] = (cam->redraws() - redraws) / n;
+  state.counters["camera_on"] = on / n;
+  state.counters["droplets"] = static_cast<double>(liquid->rig_water.size());
+  state.counters["draw_calls"] = static_cast<double>(display->scene().frame().draw_calls());
+  state.SetLabel(display->renderer_name() + (cam->cuts_field() ? " field cut" : " soft blobs"));
+  World::set_current(nullptr);
+}
+BENCHMARK(BM_RenderPool)->Arg(1)->Arg(0)->ArgName("camera_on")->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -106,7 +106,13 @@ void Liquid::on_physics_step() {
     rb->set_velocity({0, 0});
     isMoveWater = true;
   }
-  if (isMoveWater) SwitchCamera(false);
+  if (!isMoveWater) return;
+  // Box2D never lets a pile of drops sleep by itself (they keep jostling above its tolerance) and
+  // solves an awake one in full every step: a pool at rest is put to sleep. Whatever touches it, or
+  // throws a drop, wakes the drops again.
+  for (Ref<engine::Rigidbody2D>& rb : rig_water)
+    if (rb) rb->sleep();
+  SwitchCamera(false);
 }
 
 void LiquidFill::Fill() {

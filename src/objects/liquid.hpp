@@ -1,6 +1,6 @@
 // A pool of droplets. Its first child carries the pool's camera, its fourth child holds the droplets.
 // `Liquid` switches the camera on while any droplet moves and off once all rest; droplets slower than
-// 0.1 a second on both axes are stopped dead, so a pool settles. `LiquidFill` (on the fourth child)
+// 0.1 a second on both axes are stopped dead, so a pool settles, and a settled pool sleeps. `LiquidFill` (on the fourth child)
 // pours the droplets when the pool is created, so a level author sets a pool by its size and count.
 #pragma once
 

@@ -231,6 +231,18 @@ TEST_F(Pool, ItsCameraIsOnOnlyWhileTheLiquidMoves) {
   EXPECT_TRUE(cam->active_self()) << "on in the next step";
   seconds(6);
   EXPECT_FALSE(cam->active_self()) << "settled again";
+  for (auto& rb : liquid->rig_water) EXPECT_FALSE(rb->is_awake()) << "a pool at rest sleeps";
+  // A sleeping pool still feels what falls into it.
+  Ref<GameObject> drop(droplet({kAt.x + 0.5f, kAt.y + 2}));
+  bool woke = false;
+  for (int i = 0; i < 50 && !woke; ++i) {
+    step();
+    woke = cam->active_self() && liquid->rig_water[12]->is_awake();
+  }
+  EXPECT_TRUE(woke);
+  seconds(6);
+  EXPECT_FALSE(cam->active_self()) << "settled again";
+  world->destroy(*drop);
 
   // Paused, the camera goes off unless the mission panel shows; a missing drop is skipped.
   world->destroy(one->game_object());

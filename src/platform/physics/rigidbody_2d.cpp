@@ -338,6 +338,10 @@ void Rigidbody2D::wake_up() {
   if (body_) body_->SetAwake(true);
 }
 
+void Rigidbody2D::sleep() {
+  if (body_ && body_->GetType() != b2_staticBody) body_->SetAwake(false);
+}
+
 bool Rigidbody2D::is_touching(const Collider2D& other) const {
   for (Collider2D* c : colliders_)
     if (c->is_touching(other)) return true;

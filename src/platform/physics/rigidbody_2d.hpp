@@ -93,6 +93,9 @@ class Rigidbody2D : public Behaviour {
 
   bool is_awake() const;
   void wake_up();
+  // Sleeps now, still, as Box2D puts a body to sleep after a while at rest; a touch from an awake
+  // body, a new velocity or a force wakes it.
+  void sleep();
 
   // The colliders that belong to this body now.
   const std::vector<Collider2D*>& attached_colliders() const { return colliders_; }
