@@ -57,7 +57,7 @@ TEST_P(FirstVisit, WinsWithTheTutorialWeaponFromAFreshStore) {
   EXPECT_EQ(j["prefs"]["tutorial" + std::to_string(n)], 1) << "the tutorial is seen once it was played";
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, FirstVisit, ::testing::Values(2, 3, 4),
+INSTANTIATE_TEST_SUITE_P(Levels, FirstVisit, ::testing::Values(1, 2, 3, 4),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 }  // namespace
