@@ -1,9 +1,13 @@
 #include "level/game_hooks.hpp"
 
+#include "core/game_static.hpp"
+#include "core/saved_keys.hpp"
 #include "core/visibility.hpp"
 #include "level/game_controller.hpp"
 #include "menus/level_controller.hpp"
+#include "missions/level_mission.hpp"
 #include "missions/mission_entiti.hpp"
+#include "missions/mission_table.hpp"
 #include "platform/object/world.hpp"
 #include "platform/ui/label.hpp"
 
@@ -11,7 +15,7 @@ namespace zorbelin {
 
 namespace {
 
-void add_report(engine::World&, engine::Json& r) {
+void add_report(engine::World& w, engine::Json& r) {
   GameController* gc = GameController::instance.get();
   if (!gc) return;
   r["result"] = shown(gc->pn_win) ? "win" : shown(gc->pn_lose) ? "lose" : "none";
@@ -33,6 +37,30 @@ void add_report(engine::World&, engine::Json& r) {
                               {"number_use_molotov", m->number_use_molotov},
                               {"robot_deaths_fire", m->robot_deaths_fire},
                               {"deaths_gear", m->deaths_gear}};
+  }
+  // The level's two missions: their text, their kind, and whether this attempt completed them and the
+  // store holds them as done.
+  LevelMission* checker = nullptr;
+  w.visit([&](engine::GameObject& o) {
+    if (!checker) checker = o.get_component<LevelMission>();
+    return !checker;
+  });
+  if (const LevelMissions* table = checker ? MissionsOfLevel(checker->level()) : nullptr) {
+    engine::Json list = engine::Json::array();
+    for (int number : {1, 2}) {
+      const Mission& m = number == 1 ? table->first : table->second;
+      const std::string& text = number == 1 ? checker->str_mission_1 : checker->str_mission_2;
+      const std::string key =
+          (number == 1 ? GameStatic::str_prefab_mission_1 : GameStatic::str_prefab_mission_2) +
+          std::to_string(GameController::level_current);
+      list.push_back(engine::Json{{"number", number},
+                                  {"text", text},
+                                  {"kind", m.condition.won ? "won" : "play"},
+                                  {"condition", m.condition.Describe()},
+                                  {"completed", checker->completed_now(number)},
+                                  {"saved", Prefs::get(key, 0) == 1}});
+    }
+    r["missions"] = std::move(list);
   }
 }
 

@@ -78,6 +78,7 @@ void LevelMission::Check(int number) {
   gc->ShowMissionComplete();
   (number == 1 ? GameController::isShowMissionComplete_1 : GameController::isShowMissionComplete_2) = true;
   Prefs::set(key, 1);
+  completed_[number == 1 ? 0 : 1] = true;
   world().emit("mission", engine::Json{{"number", number}, {"reward", number == 1 ? reward_1 : reward_2}});
 }
 

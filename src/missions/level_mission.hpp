@@ -16,6 +16,8 @@ class LevelMission : public engine::Behaviour {
   int reward_1 = 100, reward_2 = 100;
 
   int level() const { return level_; }
+  // Mission 1 or 2 was completed during this attempt.
+  bool completed_now(int number) const { return completed_[number == 1 ? 0 : 1]; }
 
   void on_start() override;
   void on_frame() override;
@@ -26,6 +28,7 @@ class LevelMission : public engine::Behaviour {
  private:
   void Check(int number);
   int level_;
+  bool completed_[2] = {false, false};
 };
 
 template <int N>

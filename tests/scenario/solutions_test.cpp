@@ -55,6 +55,12 @@ TEST_P(FirstVisit, WinsWithTheTutorialWeaponFromAFreshStore) {
   auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["result"], "win");
   EXPECT_EQ(j["prefs"]["tutorial" + std::to_string(n)], 1) << "the tutorial is seen once it was played";
+  // The tutorials are laid out so that their one weapon meets both missions on the way.
+  ASSERT_EQ(j["missions"].size(), 2u);
+  for (auto& m : j["missions"]) {
+    EXPECT_EQ(m["completed"], true) << m["text"];
+    EXPECT_EQ(m["saved"], true) << m["text"];
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, FirstVisit, ::testing::Values(1, 2, 3, 4),
