@@ -7,6 +7,9 @@
 #include "level/game_controller.hpp"
 #include "platform/data/type_registry.hpp"
 #include "platform/object/world.hpp"
+#include "platform/physics/box_collider_2d.hpp"
+#include "platform/physics/collider_2d.hpp"
+#include "platform/physics/contact.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 #include "platform/render/pool_camera.hpp"
 
@@ -19,6 +22,8 @@ ZB_REGISTER(Liquid) {
   f.field("isMoveWater", &Liquid::isMoveWater);
   f.field("t", &Liquid::t);
 }
+
+ZB_REGISTER(PoolWake) {}
 
 ZB_REGISTER(LiquidFill) {
   f.field("droplet", &LiquidFill::droplet);
@@ -45,6 +50,67 @@ void Liquid::on_created() {
   if (auto* fill = holder->get_component<LiquidFill>()) fill->Fill();
   for (std::size_t i = 0; i < holder->child_count(); ++i)
     rig_water.emplace_back(holder->child(i)->get_component<engine::Rigidbody2D>());
+  // The wake trigger covers the basin the droplets were poured into; a body that can move, held in
+  // place, so that it also meets the level's static triggers (blasts).
+  auto* fill = holder->get_component<LiquidFill>();
+  if (!fill) return;
+  GameObject& reach = world().create("reach", &pool);
+  reach.set_layer(2);
+  engine::Vec3 at = holder->transform().local_position();
+  reach.transform().set_local_position({at.x, at.y + fill->size.y * 0.5f, at.z});
+  auto& body = reach.add_component<engine::Rigidbody2D>();
+  body.set_gravity_scale(0);
+  body.set_constraints(engine::RigidbodyConstraints::FreezeAll);
+  auto& box = reach.add_component<engine::BoxCollider2D>();
+  box.set_size({fill->size.x, fill->size.y});
+  box.set_trigger(true);
+  auto& w = reach.add_component<PoolWake>();
+  w.pool = Ref<Liquid>(*this);
+  wake_ = Ref<PoolWake>(w);
+}
+
+void Liquid::GoDormant() {
+  if (dormant_ || !wake_) return;
+  dormant_ = true;
+  for (Ref<engine::Rigidbody2D>& rb : rig_water)
+    if (rb) rb->set_enabled(false);
+}
+
+void Liquid::Wake() {
+  // Whatever woke the pool has yet to reach the droplets: they stay in the world a moment for it.
+  awake_for_ = kWakeSeconds;
+  if (!dormant_) return;
+  dormant_ = false;
+  for (Ref<engine::Rigidbody2D>& rb : rig_water)
+    if (rb) rb->set_enabled(true);
+}
+
+bool PoolWake::own_droplet(const engine::Collider2D& c) const {
+  if (!pool) return false;
+  const GameObject* holder = pool->game_object().child(3);
+  return holder && c.game_object().parent() == holder;
+}
+
+void PoolWake::on_trigger_begin(const engine::Contact& c) {
+  if (!c.other_collider || own_droplet(*c.other_collider)) return;
+  touching_.emplace_back(c.other_collider);
+  if (pool) pool->Wake();
+}
+
+void PoolWake::on_trigger_end(const engine::Contact& c) {
+  std::erase_if(touching_,
+                [&](const Ref<engine::Collider2D>& t) { return !t || t.get() == c.other_collider; });
+}
+
+bool PoolWake::SomethingMoves() const {
+  for (const Ref<engine::Collider2D>& t : touching_) {
+    if (!t) continue;
+    const engine::Rigidbody2D* b = t->attached_rigidbody();
+    if (b && b->body_type() == engine::BodyType::Dynamic &&
+        b->velocity().length_squared() > Liquid::kMoving * Liquid::kMoving)
+      return true;
+  }
+  return false;
 }
 
 void Liquid::on_start() {
@@ -95,10 +161,13 @@ void Liquid::on_physics_step() {
     if (!mission_showing) SwitchCamera(false);
     return;
   }
+  if (wake_ && wake_->SomethingMoves()) Wake();
+  awake_for_ = std::max(0.0f, awake_for_ - world().clock().fixed_delta_time());
   for (Ref<engine::Rigidbody2D>& rb : rig_water) {
     if (!rb) continue;
     engine::Vec2 v = rb->velocity();
     if (std::fabs(v.x) > kMoving || std::fabs(v.y) > kMoving) {
+      Wake();
       SwitchCamera(true);
       isMoveWater = false;
       return;
@@ -110,9 +179,11 @@ void Liquid::on_physics_step() {
   // Box2D never lets a pile of drops sleep by itself (they keep jostling above its tolerance) and
   // solves an awake one in full every step: a pool at rest is put to sleep. Whatever touches it, or
   // throws a drop, wakes the drops again.
+  SwitchCamera(false);
+  if (awake_for_ > 0) return;
   for (Ref<engine::Rigidbody2D>& rb : rig_water)
     if (rb) rb->sleep();
-  SwitchCamera(false);
+  GoDormant();
 }
 
 void LiquidFill::Fill() {

@@ -1,7 +1,8 @@
 // A pool of droplets. Its first child carries the pool's camera, its fourth child holds the droplets.
 // `Liquid` switches the camera on while any droplet moves and off once all rest; droplets slower than
-// 0.1 a second on both axes are stopped dead, so a pool settles, and a settled pool sleeps. `LiquidFill` (on the fourth child)
-// pours the droplets when the pool is created, so a level author sets a pool by its size and count.
+// 0.1 a second on both axes are stopped dead, so a pool settles, and a settled pool sleeps. `LiquidFill` (on
+// the fourth child) pours the droplets when the pool is created, so a level author sets a pool by its size
+// and count.
 #pragma once
 
 #include <vector>
@@ -10,11 +11,14 @@
 #include "platform/object/behaviour.hpp"
 
 namespace engine {
+class Collider2D;
 class PoolCamera;
 class Rigidbody2D;
 }  // namespace engine
 
 namespace zorbelin {
+
+class PoolWake;
 
 class Liquid : public engine::Behaviour {
  public:
@@ -28,6 +32,10 @@ class Liquid : public engine::Behaviour {
   void on_frame() override;
   void on_physics_step() override;
 
+  // Brings a dormant pool's droplets back into the world.
+  void Wake();
+  bool dormant() const { return dormant_; }
+
   // A droplet of this pool was thrown by `blast`; the report gets one `splash` per blast and pool.
   void Splashed(const engine::GameObject& blast);
   bool camera_on() const;
@@ -37,12 +45,34 @@ class Liquid : public engine::Behaviour {
 
  private:
   void SwitchCamera(bool on);
+  void GoDormant();
+  // Even asleep, a pile of droplets costs Box2D every one of its thousands of contacts each step: a
+  // pool at rest takes its droplets out of the world until something reaches it.
+  bool dormant_ = false;
+  float awake_for_ = 0;  // seconds the pool stays in the world after a wake
+  static constexpr float kWakeSeconds = 1.0f;
+  engine::Ref<PoolWake> wake_;
   struct PendingSplash {
     engine::Ref<engine::GameObject> blast;
     int droplets;
     float age;
   };
   std::vector<PendingSplash> splashes_;
+};
+
+// The reach of a settled pool: a trigger over its basin that wakes the pool when anything comes in
+// (a shot, a blast, a falling body), or when something already in its reach starts to move.
+class PoolWake : public engine::Behaviour {
+ public:
+  engine::Ref<Liquid> pool;
+
+  void on_trigger_begin(const engine::Contact& c) override;
+  void on_trigger_end(const engine::Contact& c) override;
+  bool SomethingMoves() const;
+
+ private:
+  bool own_droplet(const engine::Collider2D& c) const;
+  std::vector<engine::Ref<engine::Collider2D>> touching_;
 };
 
 class LiquidFill : public engine::Behaviour {

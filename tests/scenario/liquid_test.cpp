@@ -231,7 +231,10 @@ TEST_F(Pool, ItsCameraIsOnOnlyWhileTheLiquidMoves) {
   EXPECT_TRUE(cam->active_self()) << "on in the next step";
   seconds(6);
   EXPECT_FALSE(cam->active_self()) << "settled again";
-  for (auto& rb : liquid->rig_water) EXPECT_FALSE(rb->is_awake()) << "a pool at rest sleeps";
+  for (auto& rb : liquid->rig_water) {
+    EXPECT_FALSE(rb->is_awake()) << "a pool at rest sleeps";
+    EXPECT_FALSE(rb->enabled()) << "and its droplets are out of the world until something reaches it";
+  }
   // A sleeping pool still feels what falls into it.
   Ref<GameObject> drop(droplet({kAt.x + 0.5f, kAt.y + 2}));
   bool woke = false;
