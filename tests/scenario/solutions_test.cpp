@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <ostream>
+#include <vector>
 
 #include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
@@ -65,5 +67,55 @@ TEST_P(FirstVisit, WinsWithTheTutorialWeaponFromAFreshStore) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, FirstVisit, ::testing::Values(1, 2, 3, 4),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+// Every mission of levels 1-10 has a script that completes it from the store its own `set` lines state: the
+// mission's own file, or the level's file that meets both. A mission completed on the way pauses play while
+// its panel shows, so these scripts leave it the time.
+struct MissionCase {
+  int level;
+  int mission;
+};
+
+void PrintTo(const MissionCase& c, std::ostream* os) {
+  *os << "level " << c.level << " mission " << c.mission;
+}
+
+class MissionSolution : public ::testing::TestWithParam<MissionCase> {};
+
+TEST_P(MissionSolution, ReplayCompletesItFromAFreshStore) {
+  const auto [n, k] = GetParam();
+  TempDir dir;
+  auto solutions = std::filesystem::path(ZB_DATA_DIR) / "solutions";
+  auto script = solutions / ("Level " + std::to_string(n) + " mission " + std::to_string(k) + ".txt");
+  if (!std::filesystem::exists(script)) script = solutions / ("Level " + std::to_string(n) + " missions.txt");
+  ASSERT_TRUE(std::filesystem::exists(script)) << script;
+  auto r = run_zorbelin("--headless --level " + std::to_string(n) + " --script " + quote(script.string()) +
+                            " --seconds 40 --report - --prefs " + quote((dir.path() / "p.db").string()),
+                        dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  const nlohmann::json* m = nullptr;
+  for (auto& e : j["missions"])
+    if (e["number"] == k) m = &e;
+  ASSERT_NE(m, nullptr) << r.out;
+  EXPECT_EQ((*m)["completed"], true) << (*m)["text"];
+  EXPECT_EQ((*m)["saved"], true) << (*m)["text"];
+  if ((*m)["kind"] == "won") {
+    EXPECT_EQ(j["result"], "win") << (*m)["text"];
+  }
+}
+
+std::vector<MissionCase> missions_of_the_built_levels() {
+  std::vector<MissionCase> cases;
+  for (int n = 1; n <= 10; ++n)
+    for (int k = 1; k <= 2; ++k) cases.push_back({n, k});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, MissionSolution, ::testing::ValuesIn(missions_of_the_built_levels()),
+                         [](const auto& info) {
+                           return "Level" + std::to_string(info.param.level) + "Mission" +
+                                  std::to_string(info.param.mission);
+                         });
 
 }  // namespace
