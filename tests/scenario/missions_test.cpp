@@ -143,4 +143,34 @@ TEST_F(Missions, ClosingThePanelResumesPlayOrTakesTheTutorialOn) {
   }
 }
 
+// Level 6's missions are both play-kind ("1 deaths with grenades", "2 deaths with headshot"): met in the
+// same frame, mission 1's steps run first, the panel opens once, each mission is paid once, and play
+// resumes when the panel has gone — the zombie still standing.
+TEST_F(Missions, BothMissionsInOneFramePayEachOnceAndPlayResumes) {
+  use_test_level(std::string(kOneZombie).replace(std::string(kOneZombie).find("Mission_1"), 9, "Mission_6"));
+  start_level(99);
+  seconds(0.5);
+  const int coins = prefs->get_int("coin", 0);
+  MissionEntiti::instance->deaths_grenades = 1;
+  MissionEntiti::instance->deaths_headshot = 2;
+  frames(1);
+  std::vector<int> numbers;
+  for (auto& e : world->events().events())
+    if (e["type"] == "mission") numbers.push_back(e["number"].get<int>());
+  EXPECT_EQ(numbers, (std::vector<int>{1, 2})) << "mission 1 first, both in the same frame";
+  EXPECT_EQ(times("mission")[0], times("mission")[1]);
+  int opened = 0;
+  for (auto& l : world->log().lines()) opened += l == "Show complete mission";
+  EXPECT_EQ(opened, 1) << "the second call finds the panel already showing";
+  EXPECT_EQ(GameController::mode_gameplay, PAUSE);
+  seconds(3.7);
+  EXPECT_EQ(prefs->get_int("coin", 0) - coins, 200) << "each mission paid once";
+  seconds(2.6);
+  EXPECT_EQ(GameController::mode_gameplay, PLAY) << "play resumes";
+  EXPECT_FALSE(panel().active_self());
+  EXPECT_FALSE(find("/Canvas/pn_win")->active_self()) << "the zombie still stands";
+  EXPECT_EQ(prefs->get_int("mission_1_99", 0), 1);
+  EXPECT_EQ(prefs->get_int("mission_2_99", 0), 1);
+}
+
 }  // namespace
