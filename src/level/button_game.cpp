@@ -7,6 +7,7 @@
 #include "core/visibility.hpp"
 #include "core/vocabulary.hpp"
 #include "level/game_controller.hpp"
+#include "menus/level_controller.hpp"
 #include "platform/data/type_registry.hpp"
 #include "platform/ui/ui_actions.hpp"
 #include "services/game_services.hpp"
@@ -23,6 +24,8 @@ ZB_UI_ACTIONS(ButtonGame) {
   a.add("ButtonSound", &ButtonGame::ButtonSound);
   a.add("ButtonMusic", &ButtonGame::ButtonMusic);
   a.add("ButtonMission", &ButtonGame::ButtonMission);
+  a.add("ButtonShop", &ButtonGame::ButtonShop);
+  a.add("ButtonExitShop", &ButtonGame::ButtonExitShop);
   a.add("ButtonExit", &ButtonGame::ButtonExit);
   a.add("ButtonClaim", &ButtonGame::ButtonClaim);
 }
@@ -62,6 +65,41 @@ void ButtonGame::ButtonMission() {
   if (!gc || shown(gc->pn_pause) || shown(gc->pn_shop)) return;
   ZB_SOUND(Button);
   gc->ShowMission();
+}
+
+void ButtonGame::ButtonShop() {
+  GameController* gc = GameController::instance.get();
+  if (!gc) return;
+  ZB_SOUND(Button);
+  GameController::isPressButton = true;
+  set_shown(gc->pn_shop, true);
+  GameController::mode_gameplay = PAUSE;
+  // The first time the shop is opened from level 5's tutorial. The shop's own walk through its first
+  // purchases comes with the shop's items; here the tutorial lets go of the screen.
+  const int N = LevelController::levelCurrent;
+  if (!shown(gc->pn_pause) && Prefs::get(keys::tutorial(N), 0) == 0 && GameController::level_current == 5) {
+    Prefs::set(keys::tutorial(N), 1);
+    if (gc->pn_black)
+      if (engine::GameObject* lifted = gc->pn_black->child(0)) {
+        lifted->set_active(true);
+        // Back onto the screen: left on the overlay, it would vanish with it.
+        lifted->set_parent(gc->pn_black->parent(), true);
+      }
+    set_shown(gc->handMission, false);
+    set_shown(gc->pn_black, false);
+  }
+  AdsManager::showBanner();
+}
+
+void ButtonGame::ButtonExitShop() {
+  ZB_SOUND(Button);
+  GameController::isPressButton = false;
+  GameController* gc = GameController::instance.get();
+  if (!gc) return;
+  set_shown(gc->pn_pause, false);
+  gc->start_routine(gc->ChangStatus(0.1f));
+  set_shown(gc->pn_shop, false);
+  AdsManager::hideBanner();
 }
 
 void ButtonGame::ButtonExit(engine::GameObject* gob) {

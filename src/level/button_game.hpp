@@ -13,6 +13,8 @@ class ButtonGame : public engine::Behaviour {
   void ButtonSound();
   void ButtonMusic();
   void ButtonMission();
+  void ButtonShop();
+  void ButtonExitShop();
   // The tutorial panels' buttons; `gob` is the panel to close.
   void ButtonExit(engine::GameObject* gob);
   void ButtonClaim(engine::GameObject* gob);

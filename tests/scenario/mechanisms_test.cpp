@@ -117,13 +117,20 @@ TEST_F(Mechanisms, ATapOnALevelButtonHoldsThePressFlagAndFiresNothing) {
     EXPECT_EQ(count_events("fire"), 0) << "the tap fired a shot";
     EXPECT_FALSE(GameController::isPressButton);
     EXPECT_NEAR(button->transform().local_scale().x, scale.x, 1e-5) << "the scale comes back";
-    if (std::string(path) == "/Canvas/gob_button_mission") {
-      // That tap opened the mission panel, which pauses play; a second tap closes it.
-      engine::GameObject* panel = find("/Canvas/pn_mission");
+    // The mission and shop buttons open panels that pause play; they are closed again first.
+    const std::string opened = std::string(path) == "/Canvas/gob_button_mission" ? "/Canvas/pn_mission"
+                               : std::string(path) == "/Canvas/btn_upgrade"      ? "/Canvas/pn_shop"
+                                                                                 : "";
+    if (!opened.empty()) {
+      engine::GameObject* panel = find(opened);
       EXPECT_TRUE(panel->active_self());
-      input().queue({engine::PointerEvent::Kind::Down, *p});
+      engine::GameObject* closer =
+          opened == "/Canvas/pn_shop" ? find("/Canvas/pn_shop/btn_exit_shop") : button;
+      auto q = engine::screen_point_of(*closer);
+      ASSERT_TRUE(q);
+      input().queue({engine::PointerEvent::Kind::Down, *q});
       frames(1);
-      input().queue({engine::PointerEvent::Kind::Up, *p});
+      input().queue({engine::PointerEvent::Kind::Up, *q});
       seconds(0.7);
       EXPECT_FALSE(panel->active_self());
       EXPECT_EQ(count_events("fire"), 0);

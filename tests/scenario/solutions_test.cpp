@@ -65,7 +65,7 @@ TEST_P(FirstVisit, WinsWithTheTutorialWeaponFromAFreshStore) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, FirstVisit, ::testing::Values(1, 2, 3, 4),
+INSTANTIATE_TEST_SUITE_P(Levels, FirstVisit, ::testing::Values(1, 2, 3, 4, 5),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 // Every mission of levels 1-10 has a script that completes it from the store its own `set` lines state: the
