@@ -145,7 +145,7 @@ TEST_F(Missions, ClosingThePanelResumesPlayOrTakesTheTutorialOn) {
 
 // Level 6's missions are both play-kind ("1 deaths with grenades", "2 deaths with headshot"): met in the
 // same frame, mission 1's steps run first, the panel opens once, each mission is paid once, and play
-// resumes when the panel has gone — the zombie still standing.
+// resumes when the panel has gone — the zombie still standing; a loss afterwards takes nothing back.
 TEST_F(Missions, BothMissionsInOneFramePayEachOnceAndPlayResumes) {
   use_test_level(std::string(kOneZombie).replace(std::string(kOneZombie).find("Mission_1"), 9, "Mission_6"));
   start_level(99);
@@ -169,6 +169,13 @@ TEST_F(Missions, BothMissionsInOneFramePayEachOnceAndPlayResumes) {
   EXPECT_EQ(GameController::mode_gameplay, PLAY) << "play resumes";
   EXPECT_FALSE(panel().active_self());
   EXPECT_FALSE(find("/Canvas/pn_win")->active_self()) << "the zombie still stands";
+  EXPECT_EQ(prefs->get_int("mission_1_99", 0), 1);
+  EXPECT_EQ(prefs->get_int("mission_2_99", 0), 1);
+  // The attempt is then lost: what was completed stays completed.
+  gc().number_bullet_current = gc().number_grenades_current = gc().number_molotov_current =
+      gc().number_tesla_current = 0;
+  seconds(8.5);
+  EXPECT_TRUE(find("/Canvas/pn_lose")->active_self());
   EXPECT_EQ(prefs->get_int("mission_1_99", 0), 1);
   EXPECT_EQ(prefs->get_int("mission_2_99", 0), 1);
 }
