@@ -132,13 +132,15 @@ void Liquid::on_frame() {
   }
 }
 
-void Liquid::Splashed(const GameObject& blast) {
+void Liquid::Splashed(const GameObject& blast, const GameObject& droplet) {
   for (PendingSplash& s : splashes_)
     if (s.blast.get() == &blast) {
+      if (std::find(s.thrown.begin(), s.thrown.end(), &droplet) != s.thrown.end()) return;
+      s.thrown.push_back(&droplet);
       ++s.droplets;
       return;
     }
-  splashes_.push_back({Ref<GameObject>(const_cast<GameObject&>(blast)), 1, 0});
+  splashes_.push_back({Ref<GameObject>(const_cast<GameObject&>(blast)), 1, 0, {&droplet}});
 }
 
 bool Liquid::camera_on() const {

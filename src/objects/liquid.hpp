@@ -37,7 +37,7 @@ class Liquid : public engine::Behaviour {
   bool dormant() const { return dormant_; }
 
   // A droplet of this pool was thrown by `blast`; the report gets one `splash` per blast and pool.
-  void Splashed(const engine::GameObject& blast);
+  void Splashed(const engine::GameObject& blast, const engine::GameObject& droplet);
   bool camera_on() const;
 
   // Faster than this on either axis, a droplet counts as moving.
@@ -56,6 +56,8 @@ class Liquid : public engine::Behaviour {
     engine::Ref<engine::GameObject> blast;
     int droplets;
     float age;
+    // A droplet thrown twice by one blast (it left the blast's reach and fell back in) counts once.
+    std::vector<const engine::GameObject*> thrown;
   };
   std::vector<PendingSplash> splashes_;
 };

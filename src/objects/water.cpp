@@ -123,7 +123,7 @@ void Water::Splash(const GameObject& blast) {
   if (len <= 0 || !rid) return;
   Vec3 n = d / len;
   rid->set_velocity({n.x * 30, n.y * 15});
-  if (Liquid* pool = pool_of(game_object())) pool->Splashed(blast);
+  if (Liquid* pool = pool_of(game_object())) pool->Splashed(blast, game_object());
 }
 
 }  // namespace zorbelin

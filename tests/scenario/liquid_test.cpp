@@ -215,6 +215,8 @@ TEST_F(Pool, ABlastBesideAPoolIsReportedOnceWithTheDropletsItThrew) {
     if (e["type"] == "splash") {
       EXPECT_EQ(e["pool"], pool.name());
       EXPECT_GT(e["droplets"].get<int>(), 3);
+      EXPECT_LE(e["droplets"].get<std::size_t>(), pool.get_component<Liquid>()->rig_water.size())
+          << "each droplet counted once";
     }
 }
 
