@@ -179,15 +179,20 @@ GameObject& wrapped_part(World& w, const std::string& name, GameObject* parent, 
   return o;
 }
 
-std::unique_ptr<World> build_wrapped() {
-  auto w = std::make_unique<World>();
-  World::set_current(w.get());
+// The box's walls as level objects.
+void add_walls(World& w) {
   for (const Wall& wall : kWalls) {
-    GameObject& o = w->create("Wall");
+    GameObject& o = w.create("Wall");
     o.set_tag("Wall");
     o.transform().set_position({wall.at, 0});
     o.add_component<BoxCollider2D>().set_size(wall.size);
   }
+}
+
+std::unique_ptr<World> build_wrapped() {
+  auto w = std::make_unique<World>();
+  World::set_current(w.get());
+  add_walls(*w);
   GameObject& pool = w->create("Pool");
   for (int i = 0; i < kDroplets; ++i)
     wrapped_part(*w, "Droplet", &pool, droplet_at(i), {kDropletRadius, 0}, 1).set_tag("Water");
@@ -253,19 +258,16 @@ Vec2 stir_velocity(int droplet, int stir) {
 void BM_PoolStepVsRaw(benchmark::State& state) {
   auto w = std::make_unique<World>();
   World::set_current(w.get());
-  for (const Wall& wall : kWalls) {
-    GameObject& o = w->create("Wall");
-    o.set_tag("Wall");
-    o.transform().set_position({wall.at, 0});
-    o.add_component<BoxCollider2D>().set_size(wall.size);
-  }
+  add_walls(*w);
   auto data = std::make_shared<TemplateData>();
   data->name = data->file = "bench pool";
   data->tree = {{"template", "level/pool_water"},
                 {"children",
                  {{{"name", "Droplets"},
                    {"components",
-                    {{{"type", "LiquidFill"}, {"size", {20, 0.2 * kPoolDroplets / 100}}, {"count", kPoolDroplets}}}}}}}};
+                    {{{"type", "LiquidFill"},
+                      {"size", {20, 0.2 * kPoolDroplets / 100}},
+                      {"count", kPoolDroplets}}}}}}}};
   GameObject& pool = instantiate(Prefab(data), {0, 1, 0}, Quat{});
   auto* liquid = pool.get_component<zorbelin::Liquid>();
   std::vector<Rigidbody2D*> drops;
@@ -338,7 +340,8 @@ void BM_PoolStepVsRaw(benchmark::State& state) {
   for (auto _ : state) state.SetIterationTime(one(true));
   const double it = static_cast<double>(state.iterations());
   int moving = 0;
-  for (Rigidbody2D* d : drops) moving += std::fabs(d->velocity().x) > 0.1f || std::fabs(d->velocity().y) > 0.1f;
+  for (Rigidbody2D* d : drops)
+    moving += std::fabs(d->velocity().x) > 0.1f || std::fabs(d->velocity().y) > 0.1f;
   state.counters["droplets"] = static_cast<double>(drops.size());
   state.counters["raw_us"] = raw_s / it * 1e6;
   state.counters["ratio"] = raw_s > 0 ? frame_s / raw_s : 0;

@@ -99,19 +99,23 @@ void build_scene(World& world, const std::filesystem::path& art, bool interleave
   }
 }
 
-enum class Measure { Batched, Interleaved, Build };
-
-void render_frames(benchmark::State& state, Measure what) {
-  const bool interleaved = what == Measure::Interleaved;
+// A plain window for measuring: no vsync, fixed size. None (the benchmark skipped) without a display.
+auto open_display(benchmark::State& state) {
   std::string why;
   DisplaySettings settings;
   settings.vsync = false;
   settings.resizable = false;
   auto display = Display::open(settings, why);
-  if (!display) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  if (!display) state.SkipWithError(why.c_str());
+  return display;
+}
+
+enum class Measure { Batched, Interleaved, Build };
+
+void render_frames(benchmark::State& state, Measure what) {
+  const bool interleaved = what == Measure::Interleaved;
+  auto display = open_display(state);
+  if (!display) return;
   auto art = write_art();
   {
     World world;
@@ -163,15 +167,8 @@ GameObject& spawn(const char* tmpl, Vec2 at, Vec3 scale) {
 
 void BM_RenderPool(benchmark::State& state) {
   const bool camera_on = state.range(0) != 0;
-  std::string why;
-  DisplaySettings settings;
-  settings.vsync = false;
-  settings.resizable = false;
-  auto display = Display::open(settings, why);
-  if (!display) {
-    state.SkipWithError(why.c_str());
-    return;
-  }
+  auto display = open_display(state);
+  if (!display) return;
   World world;
   World::set_current(&world);
   world.create("Main Camera").add_component<Camera>();
@@ -225,7 +222,12 @@ void BM_RenderPool(benchmark::State& state) {
   state.SetLabel(display->renderer_name() + (cam->cuts_field() ? " field cut" : " soft blobs"));
   World::set_current(nullptr);
 }
-BENCHMARK(BM_RenderPool)->Arg(1)->Arg(0)->ArgName("camera_on")->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_RenderPool)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("camera_on")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace
 

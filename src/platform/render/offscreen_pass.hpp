@@ -1,15 +1,17 @@
 // Drawables that paint into a texture of their own before the frame is recorded (a pool's surface
-// redrawing its camera's picture). The scene renderer runs every active one first, so that the frame's
-// triangles can show what they painted.
+// redrawing its camera's picture). The scene renderer runs those among the frame's drawables first, so
+// that the frame's triangles can show what they painted.
 #pragma once
 
 #include <SDL.h>
+
+#include <vector>
 
 #include "platform/input/input.hpp"
 
 namespace engine {
 
-class World;
+class Drawable;
 
 class OffscreenPass {
  public:
@@ -18,6 +20,8 @@ class OffscreenPass {
   virtual void render_offscreen(SDL_Renderer* renderer, const Viewport& view) = 0;
 };
 
-void run_offscreen_passes(World& world, SDL_Renderer* renderer, const Viewport& view);
+// Runs the passes among `drawables` (the frame's, in draw order).
+void run_offscreen_passes(const std::vector<Drawable*>& drawables, SDL_Renderer* renderer,
+                          const Viewport& view);
 
 }  // namespace engine

@@ -16,10 +16,11 @@ void SceneRenderer::build(World& world, const Viewport& view) {
   background_ = cam ? cam->background : kDefaultBackground;
   // A camera shake moves the world's picture only: the user interface, and the pointer's aim, stay put.
   Viewport shaken = shaken_viewport(world, view);
-  run_offscreen_passes(world, renderer_, shaken);
+  const std::vector<Drawable*> drawables = drawables_in_order(world);
+  run_offscreen_passes(drawables, renderer_, shaken);
   RenderContext still{view, textures_, text_, batch_};
   RenderContext moved{shaken, textures_, text_, batch_};
-  for (Drawable* d : drawables_in_order(world)) d->draw(d->sorting_order < kUiSortingOrder ? moved : still);
+  for (Drawable* d : drawables) d->draw(d->sorting_order < kUiSortingOrder ? moved : still);
   text_.end_frame();
 }
 
