@@ -1,5 +1,7 @@
-// The rate prompt. The win sequence shows its panel; the prompt's buttons come with the prompt's own work.
+// The rate prompt: the win sequence opens it after certain wins; rate (the store page), later, never.
 #pragma once
+
+#include <string>
 
 #include "platform/object/behaviour.hpp"
 
@@ -8,8 +10,17 @@ namespace zorbelin {
 class MenuRate : public engine::Behaviour {
  public:
   static inline engine::Ref<MenuRate> instance;
+  int showRate = 1;
   engine::Ref<engine::GameObject> panelRate;
+  // The game's page in the store, as the store link service opens it.
+  std::string store_link = "market://details?id=com.zorbelin.game";
+
   void on_created() override;
+  void on_start() override;
+
+  void Rate();
+  void Later();
+  void Never();
 };
 
 }  // namespace zorbelin

@@ -360,3 +360,36 @@ TEST_F(WinAndSound, WinPanelButtonsLeaveThroughTheGate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rate prompt that a win opens: each of its buttons closes it; rate and never stop it for good,
+// and only rate opens the store page.
+TEST_F(WinAndSound, TheRatePromptsButtonsCloseItAndRateOrNeverEndIt) {
+  struct Case {
+    const char* button;
+    int show_rate_after;
+    int links;
+  };
+  for (Case c : {Case{"btn_rate", -1, 1}, Case{"btn_later", 2, 0}, Case{"btn_never", -1, 0}}) {
+    SCOPED_TRACE(c.button);
+    TearDown();
+    SetUp();
+    prefs->set_int("showRate", 2);
+    start_room();
+    engine::GameObject* panel = find("/Canvas/panelRate");
+    panel->set_active(true);
+    frames(1);
+    auto p = engine::screen_point_of(*find(std::string("/Canvas/panelRate/") + c.button));
+    ASSERT_TRUE(p);
+    input().queue({engine::PointerEvent::Kind::Down, *p});
+    frames(1);
+    input().queue({engine::PointerEvent::Kind::Up, *p});
+    frames(2);
+    EXPECT_FALSE(panel->active_self());
+    EXPECT_EQ(prefs->get_int("showRate", 0), c.show_rate_after);
+    EXPECT_EQ(count_events("service", "name", "link"), c.links);
+  }
+}
+
+}  // namespace
