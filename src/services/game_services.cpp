@@ -18,6 +18,12 @@ namespace {
 // never held back by the spacing.
 std::chrono::system_clock::time_point g_last_time_show_ads = std::chrono::system_clock::time_point::min();
 constexpr const char* kInterstitialUnit = "interstitial";
+constexpr const char* kRewardedUnit = "rewarded";
+
+engine::Routine HideAfter(engine::Ref<engine::GameObject> notice, float seconds) {
+  co_await engine::wait(seconds);
+  if (notice) notice->set_active(false);
+}
 }  // namespace
 
 void AdsManager::showBanner() {
@@ -70,6 +76,19 @@ void AdsManager::ShowUIFullAds() {
   } else if (modeshowAdsFull == "backLevel") {
     w.load_scene(std::string(scenes::Menu));
   }
+}
+
+void AdsManager::showRewardAdsVideo() {
+  auto& ads = engine::Services::ads();
+  if (ads.rewarded_loaded()) {
+    ads.show_rewarded();
+    return;
+  }
+  if (cantLoadAds) {
+    cantLoadAds->set_active(true);
+    if (cantLoadAdsHost) cantLoadAdsHost->start_routine(HideAfter(cantLoadAds, 2.0f));
+  }
+  ads.load_rewarded(kRewardedUnit);
 }
 
 void AnalyticsManager::logEventLevel(int level) {

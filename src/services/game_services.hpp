@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "platform/object/behaviour.hpp"
+#include "platform/object/ref.hpp"
+
 namespace zorbelin {
 
 struct AdsManager {
@@ -16,6 +19,14 @@ struct AdsManager {
   // may come first, then ShowUIFullAds carries out `modeshowAdsFull`.
   static void showFullAds();
   static void ShowUIFullAds();
+  // A rewarded video when one is loaded; otherwise the scene's "no video" notice shows for 2 s and a
+  // new one is asked for. The reward itself is paid through the backend's events.
+  static void showRewardAdsVideo();
+  // The open scene's "no video" notice (the menu's or the level's `cantLoadAds`), set by its
+  // controller when it starts.
+  static inline engine::Ref<engine::GameObject> cantLoadAds;
+  // The behaviour whose routine hides the notice again (the notice's scene controller).
+  static inline engine::Ref<engine::Behaviour> cantLoadAdsHost;
 };
 
 struct AnalyticsManager {
