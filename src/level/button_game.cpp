@@ -8,6 +8,7 @@
 #include "core/vocabulary.hpp"
 #include "level/game_controller.hpp"
 #include "menus/level_controller.hpp"
+#include "menus/shop_tutorial.hpp"
 #include "platform/data/type_registry.hpp"
 #include "platform/ui/ui_actions.hpp"
 #include "services/game_services.hpp"
@@ -74,20 +75,7 @@ void ButtonGame::ButtonShop() {
   GameController::isPressButton = true;
   set_shown(gc->pn_shop, true);
   GameController::mode_gameplay = PAUSE;
-  // The first time the shop is opened from level 5's tutorial. The shop's own walk through its first
-  // purchases comes with the shop's items; here the tutorial lets go of the screen.
-  const int N = LevelController::levelCurrent;
-  if (!shown(gc->pn_pause) && Prefs::get(keys::tutorial(N), 0) == 0 && GameController::level_current == 5) {
-    Prefs::set(keys::tutorial(N), 1);
-    if (gc->pn_black)
-      if (engine::GameObject* lifted = gc->pn_black->child(0)) {
-        lifted->set_active(true);
-        // Back onto the screen: left on the overlay, it would vanish with it.
-        lifted->set_parent(gc->pn_black->parent(), true);
-      }
-    set_shown(gc->handMission, false);
-    set_shown(gc->pn_black, false);
-  }
+  StartShopTutorial(*gc);
   AdsManager::showBanner();
 }
 

@@ -5,6 +5,7 @@
 #include "core/visibility.hpp"
 #include "level/game_controller.hpp"
 #include "menus/level_controller.hpp"
+#include "menus/shop_report.hpp"
 #include "missions/level_mission.hpp"
 #include "missions/mission_entiti.hpp"
 #include "missions/mission_table.hpp"
@@ -16,6 +17,7 @@ namespace zorbelin {
 namespace {
 
 void add_report(engine::World& w, engine::Json& r) {
+  AddShopReport(w, r);
   GameController* gc = GameController::instance.get();
   if (!gc) return;
   r["result"] = shown(gc->pn_win) ? "win" : shown(gc->pn_lose) ? "lose" : "none";

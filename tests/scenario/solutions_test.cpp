@@ -56,7 +56,17 @@ TEST_P(FirstVisit, WinsWithTheTutorialWeaponFromAFreshStore) {
   ASSERT_EQ(r.status, 0) << r.err;
   auto j = nlohmann::json::parse(r.out);
   EXPECT_EQ(j["result"], "win");
-  EXPECT_EQ(j["prefs"]["tutorial" + std::to_string(n)], 1) << "the tutorial is seen once it was played";
+  // Level 5's key counts the shop tutorial's steps: 5 once its four purchases are made.
+  EXPECT_EQ(j["prefs"]["tutorial" + std::to_string(n)], n == 5 ? 5 : 1)
+      << "the tutorial is seen once it was played";
+  if (n == 5) {
+    ASSERT_EQ(j["shop"]["items"].size(), 8u);
+    for (auto& item : j["shop"]["items"]) EXPECT_EQ(item["enabled"], true) << item["name"];
+    for (const char* key : {"Damage", "Ricochetes", "Tracer", "Length"}) {
+      EXPECT_EQ(j["prefs"][std::string("Level ") + key], 1) << key;
+      EXPECT_EQ(j["prefs"][key], 1) << key;
+    }
+  }
   // The tutorials are laid out so that their one weapon meets both missions on the way.
   ASSERT_EQ(j["missions"].size(), 2u);
   for (auto& m : j["missions"]) {
