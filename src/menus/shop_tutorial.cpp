@@ -24,8 +24,8 @@ constexpr std::size_t kItemListChild = 3;
 // its art, pointing up) on the lower half of the button, the glove hanging below it.
 constexpr engine::Vec3 kHandOnBuyButton{22, -14, 0};
 
-// The four steps: the item bought, the key value it needs, and the position it goes back to in the
-// item list (the next item is the one after it). Length ends the tutorial.
+// The four steps in order: the item bought and the key value it needs. Step k puts its item back at
+// position k of the item list and lifts the one after it; Length ends the tutorial.
 struct Step {
   const std::string& item;
   int key_needed;
@@ -111,8 +111,8 @@ void StartShopTutorial(GameController& gc) {
 void ShopTutorialStep(GameController& gc, GameObject& bought) {
   const std::string& item = bought.name();
   if (GameController::level_current != kLevel || shown(gc.pn_pause)) return;
-  // Only while the tutorial runs in this attempt: one left half done in an earlier visit is not taken
-  // up again (its overlay is down), and the shop stays as it is.
+  // Only while the tutorial runs in this attempt: one broken off in an earlier visit is not taken up
+  // again (its overlay is down), so nothing is lifted out of the shop or locked.
   if (!shown(gc.pn_black_shop)) return;
   const int key = Prefs::get(keys::tutorial(kLevel), 0);
   std::optional<std::size_t> at;
