@@ -67,6 +67,7 @@ int run_headless(World& world, PrefStore& prefs, const AppOptions& options, cons
       ++frames;
       // Counted, not summed, so that long runs do not drift.
       t = static_cast<double>(frames) * kHeadlessFrame;
+      if (world.quit_requested()) break;
     }
   } catch (const ScriptError& e) {
     std::cerr << "zorbelin: " << e.what() << '\n';
