@@ -47,7 +47,8 @@ void BGScaler::Fit() {
   const float visible = 2 * v.ortho_size;
   engine::Vec3 s = transform().local_scale();
   transform().set_local_scale(
-      {visible * static_cast<float>(v.width) / static_cast<float>(v.height) / natural_.x, visible / natural_.y, s.z});
+      {visible * static_cast<float>(v.width) / static_cast<float>(v.height) / natural_.x,
+       visible / natural_.y, s.z});
 }
 
 }  // namespace zorbelin

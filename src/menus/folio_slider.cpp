@@ -91,10 +91,12 @@ void FolioSlider::on_start() {
   ShowOnlyCurrentPage(0.93f);
   // 7.
   Ref<FolioSlider> self(*this);
-  if (btnRight) btnRight->on_click.add([self] {
+  if (btnRight)
+    btnRight->on_click.add([self] {
       if (self) self->NextScreen();
     });
-  if (btnLeft) btnLeft->on_click.add([self] {
+  if (btnLeft)
+    btnLeft->on_click.add([self] {
       if (self) self->PreviousScreen();
     });
   if (_scrollRectComponent) {
@@ -162,7 +164,8 @@ void FolioSlider::InitPageSelection() {
       _previousPageSelectionIndex = -1;
       _pageSelectionImages.clear();
       for (int i = 0; i < icon_count(); ++i) {
-        engine::Image* img = pageSelectionIcons->child(static_cast<std::size_t>(i))->get_component<engine::Image>();
+        engine::Image* img =
+            pageSelectionIcons->child(static_cast<std::size_t>(i))->get_component<engine::Image>();
         if (!img)
           world().log().write("Page selection icon at position " + std::to_string(i) +
                               " is missing Image component");

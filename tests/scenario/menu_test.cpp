@@ -74,10 +74,13 @@ struct Menu : testing_support::LevelFixture {
     return o && o->active_in_hierarchy();
   }
   FolioSlider& slider() { return *find("/Canvas/pn_Level/scroll")->get_component<FolioSlider>(); }
-  float page_scale(int i) { return find("/Canvas/pn_Level/scroll/content/page_" + std::to_string(i + 1))->transform().local_scale().x; }
+  float page_scale(int i) {
+    return find("/Canvas/pn_Level/scroll/content/page_" + std::to_string(i + 1))->transform().local_scale().x;
+  }
   std::string level_path(int n) {
     int page = (n - 1) / 30;
-    return "/Canvas/pn_Level/scroll/content/page_" + std::to_string(page + 1) + "/#" + std::to_string((n - 1) % 30);
+    return "/Canvas/pn_Level/scroll/content/page_" + std::to_string(page + 1) + "/#" +
+           std::to_string((n - 1) % 30);
   }
 };
 
@@ -108,15 +111,16 @@ TEST_F(Menu, FirstStartOpensHomeAndBuildsTheGridOfANewPlayer) {
 
 TEST_F(Menu, StarsCountTheMissionsOfCompletedAndCurrentLevels) {
   start_menu({{"level_unlock", 5},
-              {keys::mission_1(2), 1}, {keys::mission_2(2), 1},  // both done
-              {keys::mission_2(3), 1},                           // one done
-              {keys::mission_1(5), 1}});                         // met in a lost attempt
+              {keys::mission_1(2), 1},
+              {keys::mission_2(2), 1},    // both done
+              {keys::mission_2(3), 1},    // one done
+              {keys::mission_1(5), 1}});  // met in a lost attempt
   struct Case {
     int level;
     const char* state;
     int stars;
-  } cases[] = {{1, "completed", 1}, {2, "completed", 3}, {3, "completed", 2}, {4, "completed", 1},
-               {5, "current", 1},   {6, "locked", 0}};
+  } cases[] = {{1, "completed", 1}, {2, "completed", 3}, {3, "completed", 2},
+               {4, "completed", 1}, {5, "current", 1},   {6, "locked", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
     EXPECT_EQ(level(c.level)["state"], c.state);
@@ -175,8 +179,18 @@ TEST_F(Menu, KeysWheelAndIconsMoveOnePage) {
       {"left", [&] { key("left"); }, 1},
       {"pageup", [&] { key("pageup"); }, 0},
       {"left on the first page", [&] { key("left"); }, 0},
-      {"wheel towards the user", [&] { input().queue_wheel({0, -1}); frames(1); }, 1},
-      {"wheel away", [&] { input().queue_wheel({0, 1}); frames(1); }, 0},
+      {"wheel towards the user",
+       [&] {
+         input().queue_wheel({0, -1});
+         frames(1);
+       },
+       1},
+      {"wheel away",
+       [&] {
+         input().queue_wheel({0, 1});
+         frames(1);
+       },
+       0},
       {"third icon", [&] { click("/Canvas/pn_Level/indicators/icon_3"); }, 2},
   };
   for (const auto& s : steps) {
@@ -186,7 +200,8 @@ TEST_F(Menu, KeysWheelAndIconsMoveOnePage) {
     EXPECT_EQ(slider()._currentPage, s.page);
     EXPECT_EQ(report()["page"], s.page);
     for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(page_scale(i), i == s.page ? 0.9f : 0.0f) << i;
-    auto* icon = find("/Canvas/pn_Level/indicators/icon_" + std::to_string(s.page + 1))->get_component<engine::Image>();
+    auto* icon = find("/Canvas/pn_Level/indicators/icon_" + std::to_string(s.page + 1))
+                     ->get_component<engine::Image>();
     EXPECT_EQ(icon->sprite.path(), "ui/page_on.svg");
   }
 }

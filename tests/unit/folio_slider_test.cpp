@@ -79,7 +79,8 @@ struct Swiper : ::testing::Test {
     x -= 12;
     pointer(PointerEvent::Kind::Move, x);
     int steps = std::max(1, static_cast<int>(seconds * 60 + 0.5));
-    for (int i = 1; i <= steps; ++i) pointer(PointerEvent::Kind::Move, x - distance * float(i) / float(steps));
+    for (int i = 1; i <= steps; ++i)
+      pointer(PointerEvent::Kind::Move, x - distance * float(i) / float(steps));
     pointer(PointerEvent::Kind::Up, x - distance);
   }
   std::string icon_sprite(int i) { return icons->child(i)->get_component<Image>()->sprite.path(); }
@@ -158,7 +159,8 @@ TEST_F(Swiper, IconsThatDoNotMatchThePagesAreWarnedAbout) {
   build(true, 2);
   EXPECT_FALSE(slider->_showPageSelection);
   ASSERT_EQ(world->log().lines().size(), 1u);
-  EXPECT_EQ(world->log().lines()[0], "Different count of pages and selection icons - will not show page selection");
+  EXPECT_EQ(world->log().lines()[0],
+            "Different count of pages and selection icons - will not show page selection");
   slider->NextScreen();
   frames(120);
   EXPECT_EQ(slider->_currentPage, 1) << "paging goes on without the indicator";

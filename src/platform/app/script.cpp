@@ -87,8 +87,8 @@ Script Script::parse(const std::string& text, const std::string& file) {
       c.point = {static_cast<float>(x), static_cast<float>(y)};
     } else if (cmd == "wheel") {
       double x = 0, y = 0;
-      bool ok = args == 1 ? parse_number(w[3], y)
-                          : args == 2 && parse_number(w[3], x) && parse_number(w[4], y);
+      bool ok =
+          args == 1 ? parse_number(w[3], y) : args == 2 && parse_number(w[3], x) && parse_number(w[4], y);
       if (!ok) fail("wheel needs one number (notches, up positive) or two: X Y");
       c.kind = ScriptCommand::Kind::Wheel;
       c.point = {static_cast<float>(x), static_cast<float>(y)};

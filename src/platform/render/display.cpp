@@ -42,15 +42,24 @@ std::filesystem::path size_file_in_user_folder() {
 // The keys that move through pages and lists, by the names Input reports them under.
 const char* paging_key(SDL_Keycode k) {
   switch (k) {
-    case SDLK_LEFT: return "left";
-    case SDLK_RIGHT: return "right";
-    case SDLK_UP: return "up";
-    case SDLK_DOWN: return "down";
-    case SDLK_PAGEUP: return "pageup";
-    case SDLK_PAGEDOWN: return "pagedown";
-    case SDLK_HOME: return "home";
-    case SDLK_END: return "end";
-    default: return nullptr;
+    case SDLK_LEFT:
+      return "left";
+    case SDLK_RIGHT:
+      return "right";
+    case SDLK_UP:
+      return "up";
+    case SDLK_DOWN:
+      return "down";
+    case SDLK_PAGEUP:
+      return "pageup";
+    case SDLK_PAGEDOWN:
+      return "pagedown";
+    case SDLK_HOME:
+      return "home";
+    case SDLK_END:
+      return "end";
+    default:
+      return nullptr;
   }
 }
 }  // namespace

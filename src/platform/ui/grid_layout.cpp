@@ -21,7 +21,8 @@ void GridLayout::arrange() {
     const int col = k % cols, row = k / cols;
     Transform& t = o.child(static_cast<std::size_t>(k))->transform();
     const float z = t.local_position().z;
-    t.set_local_position({(col - (used_cols - 1) * 0.5f) * spacing.x, ((rows - 1) * 0.5f - row) * spacing.y, z});
+    t.set_local_position(
+        {(col - (used_cols - 1) * 0.5f) * spacing.x, ((rows - 1) * 0.5f - row) * spacing.y, z});
   }
   arranged_count_ = o.child_count();
 }
