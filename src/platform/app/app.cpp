@@ -180,7 +180,6 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
 
   world.set_scene_builder(build_scene_file);
   if (hooks.install) hooks.install(world);
-  if (!options.level && options.scene.empty() && hooks.default_level) options.level = hooks.default_level;
   if (options.level && hooks.set_level) hooks.set_level(*options.level);
   std::string scene = options.scene;
   if (scene.empty()) scene = options.level ? hooks.level_scene : hooks.default_scene;
