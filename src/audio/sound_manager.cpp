@@ -5,6 +5,7 @@
 #include "core/saved_keys.hpp"
 #include "core/vocabulary.hpp"
 #include "level/game_controller.hpp"
+#include "menus/home_controller.hpp"
 #include "platform/data/type_registry.hpp"
 #include "platform/object/single_instance.hpp"
 #include "platform/ui/image.hpp"
@@ -52,7 +53,10 @@ engine::Image* scene_icon(bool music) {
     if (GameController* gc = GameController::instance.get())
       return (music ? gc->img_mussic : gc->img_sound).get();
   }
-  // The home screen's icons come with the menu scene.
+  if (scene == scenes::Menu) {
+    if (HomeController* home = HomeController::instance.get())
+      return (music ? home->img_mussic : home->img_sound).get();
+  }
   return nullptr;
 }
 

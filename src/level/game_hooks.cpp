@@ -5,6 +5,7 @@
 #include "core/visibility.hpp"
 #include "level/game_controller.hpp"
 #include "menus/level_controller.hpp"
+#include "menus/menu_report.hpp"
 #include "menus/shop_report.hpp"
 #include "missions/level_mission.hpp"
 #include "missions/mission_entiti.hpp"
@@ -17,7 +18,8 @@ namespace zorbelin {
 namespace {
 
 void add_report(engine::World& w, engine::Json& r) {
-  AddShopReport(w, r);
+  add_shop_report(w, r);
+  add_menu_report(w, r);
   GameController* gc = GameController::instance.get();
   if (!gc) return;
   r["result"] = shown(gc->pn_win) ? "win" : shown(gc->pn_lose) ? "lose" : "none";
@@ -87,8 +89,6 @@ engine::GameHooks game_hooks() {
     return GameController::instance ? GameController::level_current : LevelController::levelCurrent;
   };
   hooks.report = add_report;
-  // The menu scene is still empty: the game opens on the first level past the tutorials.
-  hooks.default_level = 6;
   hooks.install = install;
   return hooks;
 }

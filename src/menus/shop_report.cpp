@@ -32,7 +32,7 @@ engine::Json shown_price(const GameObject& item) {
 
 }  // namespace
 
-void AddShopReport(engine::World& world, engine::Json& report) {
+void add_shop_report(engine::World& world, engine::Json& report) {
   std::vector<Upgrade*> items;
   world.visit([&](GameObject& o) {
     if (auto* u = o.get_component<Upgrade>()) items.push_back(u);

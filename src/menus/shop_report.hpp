@@ -10,6 +10,6 @@ class World;
 
 namespace zorbelin {
 
-void AddShopReport(engine::World& world, engine::Json& report);
+void add_shop_report(engine::World& world, engine::Json& report);
 
 }  // namespace zorbelin

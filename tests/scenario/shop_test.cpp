@@ -82,7 +82,7 @@ struct Shop : testing_support::LevelFixture {
   }
   engine::Json report_items() {
     engine::Json r;
-    AddShopReport(*world, r);
+    add_shop_report(*world, r);
     return r["shop"]["items"];
   }
   engine::Json reported(const std::string& name) {

@@ -67,6 +67,7 @@ int run_headless(World& world, PrefStore& prefs, const AppOptions& options, cons
       ++frames;
       // Counted, not summed, so that long runs do not drift.
       t = static_cast<double>(frames) * kHeadlessFrame;
+      if (world.quit_requested()) break;
     }
   } catch (const ScriptError& e) {
     std::cerr << "zorbelin: " << e.what() << '\n';
@@ -179,7 +180,6 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
 
   world.set_scene_builder(build_scene_file);
   if (hooks.install) hooks.install(world);
-  if (!options.level && options.scene.empty() && hooks.default_level) options.level = hooks.default_level;
   if (options.level && hooks.set_level) hooks.set_level(*options.level);
   std::string scene = options.scene;
   if (scene.empty()) scene = options.level ? hooks.level_scene : hooks.default_scene;

@@ -18,8 +18,6 @@ class World;
 struct GameHooks {
   std::string default_scene = "Level";  // started without --scene or --level
   std::string level_scene = "Game";     // started by --level N
-  // Started with neither --scene nor --level: play this level (until the game has a menu to open on).
-  std::optional<int> default_level;
   // --level N: the game remembers which level its level scene plays.
   std::function<void(int level)> set_level;
   // The level the report names.

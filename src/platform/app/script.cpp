@@ -85,6 +85,13 @@ Script Script::parse(const std::string& text, const std::string& file) {
         fail(cmd + " needs two numbers: X Y");
       c.kind = cmd == "down" ? ScriptCommand::Kind::Down : ScriptCommand::Kind::Move;
       c.point = {static_cast<float>(x), static_cast<float>(y)};
+    } else if (cmd == "wheel") {
+      double x = 0, y = 0;
+      bool ok =
+          args == 1 ? parse_number(w[3], y) : args == 2 && parse_number(w[3], x) && parse_number(w[4], y);
+      if (!ok) fail("wheel needs one number (notches, up positive) or two: X Y");
+      c.kind = ScriptCommand::Kind::Wheel;
+      c.point = {static_cast<float>(x), static_cast<float>(y)};
     } else if (cmd == "up" || cmd == "end") {
       if (args != 0) fail(cmd + " takes nothing after it");
       c.kind = cmd == "up" ? ScriptCommand::Kind::Up : ScriptCommand::Kind::End;
@@ -96,7 +103,7 @@ Script Script::parse(const std::string& text, const std::string& file) {
       c.kind = cmd == "click" ? ScriptCommand::Kind::Click : ScriptCommand::Kind::Key;
       c.target = rest;
     } else {
-      fail("unknown command '" + cmd + "' (down, move, up, click, key, end)");
+      fail("unknown command '" + cmd + "' (down, move, up, click, key, wheel, end)");
     }
     script.commands.push_back(std::move(c));
   }
@@ -145,6 +152,9 @@ bool ScriptPlayer::feed(World& world, double now) {
         break;
       case ScriptCommand::Kind::Key:
         input.queue_key(c.target);
+        break;
+      case ScriptCommand::Kind::Wheel:
+        input.queue_wheel(c.point);
         break;
       case ScriptCommand::Kind::Click: {
         GameObject* o = find_target(world, c.target);

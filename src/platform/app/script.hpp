@@ -5,6 +5,7 @@
 //   at 0.7 up
 //   at 1.0 click /Canvas/item/bullet   press and release on a UI object (path, or name[/child|#k...])
 //   at 2.0 key back
+//   at 2.5 wheel -1            the mouse wheel turned one notch towards the user (0 X Y for both axes)
 //   at 9.0 end
 //   set "Level Tesla" 2        a store value the script needs, written before the scene starts
 //   set tutorial1 1
@@ -33,10 +34,10 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptCommand {
-  enum class Kind { Down, Move, Up, Click, Key, End } kind;
+  enum class Kind { Down, Move, Up, Click, Key, Wheel, End } kind;
   int line = 0;
   double at = 0;
-  Vec2 point;          // down, move
+  Vec2 point;          // down, move; the wheel's notches (x, y)
   std::string target;  // click target, key name
 };
 

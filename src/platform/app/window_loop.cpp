@@ -59,6 +59,7 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
       }
     }
     prefs.commit();
+    if (world.quit_requested()) break;
     display->render(world);
     ++frames;
     if (options.seconds && static_cast<double>(frames) * kTargetFrame + 1e-9 >= *options.seconds &&

@@ -12,6 +12,8 @@ void Input::sample_input() {
   pressed_ = released_ = false;
   keys_.clear();
   keys_.swap(queued_keys_);
+  wheel_ = queued_wheel_;
+  queued_wheel_ = {0, 0};
   std::vector<PointerEvent> events;
   events.swap(queued_);
   // A press and its release can arrive in one frame (a quick tap): both are seen this frame.

@@ -46,12 +46,16 @@ class Input : public System {
   bool released() const { return released_; }  // went up this frame
   Vec2 screen_position() const { return screen_; }
   Vec2 world_position() const { return viewport_.screen_to_world(screen_); }
-  // A key that arrived this frame: "back" (Esc, Android's back key), "f11", "f3", ...
+  // A key that arrived this frame: "back" (Esc, Android's back key), "left", "right", "up", "down",
+  // "pageup", "pagedown", "f11", "f3", ...
   bool key(std::string_view name) const;
   const std::vector<std::string>& keys() const { return keys_; }
+  // The mouse wheel's turn this frame, in notches: positive away from the user (up) or to the right.
+  Vec2 wheel() const { return wheel_; }
 
   void queue(PointerEvent e) { queued_.push_back(e); }
   void queue_key(std::string name) { queued_keys_.push_back(std::move(name)); }
+  void queue_wheel(Vec2 notches) { queued_wheel_ += notches; }
 
   Viewport& viewport() { return viewport_; }
   const Viewport& viewport() const { return viewport_; }
@@ -68,6 +72,7 @@ class Input : public System {
   std::vector<PointerEvent> queued_;
   std::vector<std::string> queued_keys_;
   std::vector<std::string> keys_;
+  Vec2 queued_wheel_{0, 0}, wheel_{0, 0};
   std::vector<Listener> listeners_;
   bool held_ = false, pressed_ = false, released_ = false;
   Vec2 screen_;

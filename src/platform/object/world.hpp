@@ -87,6 +87,11 @@ class World {
   const std::string& scene_name() const { return scene_name_; }
   bool scene_load_pending() const { return pending_scene_.has_value(); }
 
+  // --- the application
+  // Asks the application to end after this frame (the player chose to quit); a headless run ends there too.
+  void request_quit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+
   // --- systems
   template <class S>
   S& system() {
@@ -165,6 +170,7 @@ class World {
   ActivationObserver activation_observer_;
   std::string scene_name_;
   std::optional<std::string> pending_scene_;
+  bool quit_requested_ = false;
   PrefStore* prefs_ = nullptr;
   DebugLog log_;
   EventLog events_;

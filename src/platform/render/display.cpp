@@ -38,6 +38,30 @@ std::filesystem::path size_file_in_user_folder() {
   }
   return {};
 }
+
+// The keys that move through pages and lists, by the names Input reports them under.
+const char* paging_key(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_LEFT:
+      return "left";
+    case SDLK_RIGHT:
+      return "right";
+    case SDLK_UP:
+      return "up";
+    case SDLK_DOWN:
+      return "down";
+    case SDLK_PAGEUP:
+      return "pageup";
+    case SDLK_PAGEDOWN:
+      return "pagedown";
+    case SDLK_HOME:
+      return "home";
+    case SDLK_END:
+      return "end";
+    default:
+      return nullptr;
+  }
+}
 }  // namespace
 
 std::unique_ptr<Display> Display::open(const AppOptions& options, std::string& error) {
@@ -225,12 +249,21 @@ bool Display::poll_events(World& world) {
         if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
           flush();
           input.queue_key("back");
+        } else if (const char* name = paging_key(k)) {
+          flush();
+          input.queue_key(name);
         } else if (k >= SDLK_F1 && k <= SDLK_F12) {
           if (k == SDLK_F11) toggle_fullscreen();
           char name[8];
           std::snprintf(name, sizeof name, "f%d", static_cast<int>(k - SDLK_F1 + 1));
           input.queue_key(name);
         }
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        float sign = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        input.queue_wheel({sign * static_cast<float>(e.wheel.x), sign * static_cast<float>(e.wheel.y)});
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
