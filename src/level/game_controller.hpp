@@ -98,6 +98,9 @@ class GameController : public engine::Behaviour {
   // World x of the open panel.
   float MissionPanelOpenX() const;
   void WeaponBarPointerStep(int k);
+  // Loads and spawns level N. A level without a file (not built yet) or with a broken one sends the
+  // player back to the level select with a notice instead, and gives null.
+  engine::GameObject* SpawnLevel(int N);
   // The pointer part of the frame; false when a release only cleared the press flag.
   bool ReadPointer();
   void Fire();
