@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kObjectName = "notice";
 constexpr double kFadeIn = 0.2;
 constexpr double kFadeOut = 0.35;
-const Color kCardColor{0.09f, 0.07f, 0.16f, 0.92f};
+const Color kCardColor{1, 1, 1, 0.96f};
 
 Notice* find_notice(const World& world) {
   for (auto& root : world.roots())
