@@ -193,8 +193,8 @@ GameObject* GameController::SpawnLevel(int N) {
       level = engine::Prefab(engine::Resources::get().resource(path));
       return &engine::instantiate(level, nullptr);
     } catch (const engine::DataError& e) {
-      world().log().write("level " + std::to_string(N) + " did not load, back to the level select: " +
-                          e.what());
+      world().log().write("level " + std::to_string(N) +
+                          " did not load, back to the level select: " + e.what());
       message = "Level " + std::to_string(N) + " could not be loaded.";
     }
   }

@@ -53,7 +53,8 @@ struct Buttons : testing_support::LevelFixture {
   // Levels of the test's own beside the room: `levels` are written as copies of it.
   void use_rooms(std::initializer_list<int> levels) {
     use_test_level(testing_support::kRoom);
-    for (int n : levels) dir.write("data/levels/Level " + std::to_string(n) + ".json", testing_support::kRoom);
+    for (int n : levels)
+      dir.write("data/levels/Level " + std::to_string(n) + ".json", testing_support::kRoom);
   }
 };
 
@@ -167,7 +168,9 @@ TEST_F(Buttons, ThePausePanelsSoundSwitchFollowsTheScreensOne) {
   click("/Canvas/img_sound");
   ASSERT_EQ(prefs->get_int("sound", -1), 0);
   click("/Canvas/btn_pause");
-  auto sprite = [&] { return find("/Canvas/pn_pause/btn_sound")->get_component<engine::Image>()->sprite.path(); };
+  auto sprite = [&] {
+    return find("/Canvas/pn_pause/btn_sound")->get_component<engine::Image>()->sprite.path();
+  };
   EXPECT_EQ(sprite(), "ui/icon_sound_off.svg");
   EXPECT_EQ(sounds(), 0);
   click("/Canvas/pn_pause/btn_sound");
@@ -250,7 +253,8 @@ TEST_F(Buttons, LoseAndWinPanelsOpenTheShop) {
       seconds(9);
       ASSERT_TRUE(shown("/Canvas/pn_lose"));
     }
-    click(std::string("/Canvas/") + panel + (std::string(panel) == "pn_win" ? "/btn_shop_win" : "/btn_shop_lose"));
+    click(std::string("/Canvas/") + panel +
+          (std::string(panel) == "pn_win" ? "/btn_shop_win" : "/btn_shop_lose"));
     EXPECT_TRUE(shown("/Canvas/pn_shop"));
     click("/Canvas/pn_shop/btn_exit_shop");
     seconds(0.2);
@@ -269,8 +273,8 @@ struct RateCase {
 
 TEST_F(Buttons, TheRatePromptComesAfterLevelsSixFourteenAndTwentyUntilRatedOrRefused) {
   const RateCase cases[] = {
-      {1, 6, true, 2},   {2, 14, true, 3},  {3, 20, true, 4},   {4, 28, true, 5},
-      {2, 6, false, 2},  {1, 7, false, 1},  {-1, 6, false, -1}, {-1, 14, false, -1},
+      {1, 6, true, 2},  {2, 14, true, 3}, {3, 20, true, 4},   {4, 28, true, 5},
+      {2, 6, false, 2}, {1, 7, false, 1}, {-1, 6, false, -1}, {-1, 14, false, -1},
   };
   for (const RateCase& c : cases) {
     SCOPED_TRACE("showRate " + std::to_string(c.show_rate) + ", level " + std::to_string(c.level));
@@ -363,15 +367,17 @@ TEST_F(Buttons, ATapDismissesTheNotice) {
 
 TEST(ButtonsHeadless, AMissingLevelEndsInTheLevelSelectWithStatusZeroAndKeepsTheProgress) {
   testing_support::TempDir dir;
-  auto r = testing_support::run_zorbelin("--headless --level 11 --seconds 1 --report - --set level_unlock=11 --prefs " +
-                                             testing_support::quote((dir.path() / "p.db").string()),
-                                         dir.path());
+  auto r = testing_support::run_zorbelin(
+      "--headless --level 11 --seconds 1 --report - --set level_unlock=11 --prefs " +
+          testing_support::quote((dir.path() / "p.db").string()),
+      dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   auto report = engine::Json::parse(r.out);
   EXPECT_EQ(report["scene"], "Level");
   EXPECT_EQ(report["prefs"]["level_unlock"], 11);
   int notices = 0;
-  for (auto& e : report["events"]) notices += e["type"] == "notice" && e["text"] == "Level 11 is coming soon!";
+  for (auto& e : report["events"])
+    notices += e["type"] == "notice" && e["text"] == "Level 11 is coming soon!";
   EXPECT_EQ(notices, 1);
   int lines = 0;
   for (auto& l : report["log"]) lines += l.get<std::string>().find("level 11") != std::string::npos;

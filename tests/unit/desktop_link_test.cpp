@@ -6,7 +6,8 @@ namespace {
 
 TEST(DesktopLink, StorePagesOpenOnTheWebAndNothingElseButWebPagesOpens) {
   const std::pair<const char*, const char*> cases[] = {
-      {"market://details?id=com.zorbelin.game", "https://play.google.com/store/apps/details?id=com.zorbelin.game"},
+      {"market://details?id=com.zorbelin.game",
+       "https://play.google.com/store/apps/details?id=com.zorbelin.game"},
       {"https://zorbelin.example/help", "https://zorbelin.example/help"},
       {"http://zorbelin.example/", "http://zorbelin.example/"},
       // Only a package name follows the store's prefix: anything else is not sent to the browser.

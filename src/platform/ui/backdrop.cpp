@@ -21,7 +21,8 @@ void Backdrop::on_enabled() {
 void Backdrop::draw(RenderContext& ctx) {
   float k = 1;
   if (fade_seconds > 0)
-    k = static_cast<float>(std::clamp((world().clock().unscaled_time() - shown_at_) / fade_seconds, 0.0, 1.0));
+    k = static_cast<float>(
+        std::clamp((world().clock().unscaled_time() - shown_at_) / fade_seconds, 0.0, 1.0));
   Color c = color;
   c.a *= k;
   if (c.a <= 0) return;
