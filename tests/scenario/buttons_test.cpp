@@ -133,6 +133,19 @@ TEST_F(Buttons, BackKeyLeavesATutorialStepAlone) {
   EXPECT_EQ(GameController::mode_gameplay, PAUSE);
 }
 
+// The mission panel slides in beside the level without dimming it: the star button that opened it
+// closes it again.
+TEST_F(Buttons, TheMissionPanelLeavesItsButtonInReach) {
+  start_room();
+  click("/Canvas/gob_button_mission");
+  ASSERT_TRUE(shown("/Canvas/pn_mission"));
+  seconds(0.6);
+  click("/Canvas/gob_button_mission");
+  seconds(0.6);
+  EXPECT_FALSE(shown("/Canvas/pn_mission"));
+  EXPECT_EQ(GameController::mode_gameplay, PLAY);
+}
+
 TEST_F(Buttons, TheVideoOfferPausesAndCancelResumes) {
   start_room();
   click("/Canvas/btn_video");
