@@ -148,7 +148,10 @@ void GameController::on_start() {
         number_tesla_current = 0;
         set_shown(pn_black, true);
         set_shown(handMission, true);
-        if (gob_button_mission && pn_black) gob_button_mission->set_parent(pn_black.get(), true);
+        if (gob_button_mission && pn_black) {
+          mission_button_index_ = gob_button_mission->sibling_index();
+          gob_button_mission->set_parent(pn_black.get(), true);
+        }
         break;
       case 2:
       case 3:
@@ -607,6 +610,8 @@ void GameController::SetupTutorial() {
     if (gob_button_mission && pn_black && gob_button_mission->parent() == pn_black.get()) {
       GameObject* ui = pn_black->parent();
       gob_button_mission->set_parent(ui, true);
+      // Back to its own place among the screen's objects: at the end it would be drawn over the panels.
+      if (mission_button_index_ >= 0) gob_button_mission->set_sibling_index(mission_button_index_);
     }
     WeaponBarPointerStep(0);
     return;

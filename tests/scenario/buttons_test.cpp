@@ -146,6 +146,19 @@ TEST_F(Buttons, TheMissionPanelLeavesItsButtonInReach) {
   EXPECT_EQ(GameController::mode_gameplay, PLAY);
 }
 
+// Level 1's tutorial lifts the mission button onto its overlay; put back, it lies under the panels
+// again, dimmed and out of reach while one is up.
+TEST_F(Buttons, TheMissionButtonGoesBackUnderThePanelsAfterLevelOnesTutorial) {
+  start_level(1);
+  click("/Canvas/pn_black/gob_button_mission");
+  seconds(0.6);
+  click("/Canvas/pn_black/gob_button_mission");
+  seconds(0.6);
+  engine::GameObject* button = find("/Canvas/gob_button_mission");
+  ASSERT_NE(button, nullptr) << "back on the screen";
+  EXPECT_LT(button->sibling_index(), find("/Canvas/pn_pause")->sibling_index());
+}
+
 TEST_F(Buttons, TheVideoOfferPausesAndCancelResumes) {
   start_room();
   click("/Canvas/btn_video");
