@@ -7,6 +7,7 @@
 #include "menus/home_controller.hpp"
 #include "menus/level_controller.hpp"
 #include "menus/menu_rate.hpp"
+#include "platform/services/services.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/notice.hpp"
 #include "platform/ui/screen_point.hpp"
@@ -23,6 +24,7 @@ struct Buttons : testing_support::LevelFixture {
   void SetUp() override {
     LevelFixture::SetUp();
     HomeController::hidePnLevel = false;
+    engine::Services::reset();  // the recording store link: nothing opens a browser
   }
   bool shown(const std::string& path) {
     engine::GameObject* o = find(path);
