@@ -34,6 +34,11 @@ struct GameStatic {
   static inline std::string str_tutorial = "tutorial";
   static inline int reward_headshot = 30;
   static inline int reward_die = 10;
+  // The game's own package identifier, as the stores know it.
+  static constexpr const char* package_id = "com.zorbelin.game";
+
+  // The game's page in the app store, as the rate prompt opens it.
+  static std::string store_link() { return std::string("market://details?id=") + package_id; }
 
   // Level start: the values the upgrades bought so far give, in this order.
   static void ApplyUpgrades();

@@ -8,8 +8,10 @@
 #include "core/vocabulary.hpp"
 #include "level/game_controller.hpp"
 #include "menus/level_controller.hpp"
+#include "menus/menu_rate.hpp"
 #include "menus/shop_tutorial.hpp"
 #include "platform/data/type_registry.hpp"
+#include "platform/object/world.hpp"
 #include "platform/ui/ui_actions.hpp"
 #include "services/game_services.hpp"
 
@@ -18,15 +20,22 @@ namespace zorbelin {
 using engine::FieldBinder;
 
 ZB_REGISTER(ButtonGame) {}
+ZB_REGISTER(PausesPlay) {}
 
 ZB_UI_ACTIONS(ButtonGame) {
   a.add("ButtonReplay", &ButtonGame::ButtonReplay);
   a.add("ButtonNext", &ButtonGame::ButtonNext);
+  a.add("ButtonLevel", &ButtonGame::ButtonLevel);
+  a.add("ButtonPause", &ButtonGame::ButtonPause);
+  a.add("ButtonResume", &ButtonGame::ButtonResume);
   a.add("ButtonSound", &ButtonGame::ButtonSound);
   a.add("ButtonMusic", &ButtonGame::ButtonMusic);
   a.add("ButtonMission", &ButtonGame::ButtonMission);
   a.add("ButtonShop", &ButtonGame::ButtonShop);
   a.add("ButtonExitShop", &ButtonGame::ButtonExitShop);
+  a.add("ButtonShowPnAds", &ButtonGame::ButtonShowPnAds);
+  a.add("ButtonCancelShowAds", &ButtonGame::ButtonCancelShowAds);
+  a.add("ButtonShowAds", &ButtonGame::ButtonShowAds);
   a.add("ButtonExit", &ButtonGame::ButtonExit);
   a.add("ButtonClaim", &ButtonGame::ButtonClaim);
 }
@@ -44,6 +53,31 @@ void ButtonGame::ButtonNext() {
   AdsManager::showFullAds();
 }
 
+void ButtonGame::ButtonLevel() {
+  ZB_SOUND(Button);
+  AdsManager::modeshowAdsFull = "backLevel";
+  AdsManager::showFullAds();
+}
+
+// Pause never stacks on the pause panel or the shop, and then makes no sound either.
+void ButtonGame::ButtonPause() {
+  GameController* gc = GameController::instance.get();
+  if (!gc || shown(gc->pn_pause) || shown(gc->pn_shop)) return;
+  ZB_SOUND(Button);
+  GameController::isPressButton = true;
+  AdsManager::modeshowAdsFull = "pause";
+  AdsManager::showFullAds();
+}
+
+void ButtonGame::ButtonResume() {
+  ZB_SOUND(Button);
+  GameController::isPressButton = false;
+  GameController* gc = GameController::instance.get();
+  if (!gc) return;
+  set_shown(gc->pn_pause, false);
+  gc->start_routine(gc->ChangStatus(0.1f));
+}
+
 // The click is heard only when sound has just been turned on.
 void ButtonGame::ButtonSound() {
   Prefs::set(GameStatic::str_sound, Prefs::get(GameStatic::str_sound, 1) != 1 ? 1 : 0);
@@ -56,10 +90,6 @@ void ButtonGame::ButtonMusic() {
   Prefs::set(GameStatic::str_music, Prefs::get(GameStatic::str_music, 1) != 1 ? 1 : 0);
   if (MusicManager* mm = MusicManager::instance.get()) mm->CheckMusic();
 }
-
-}  // namespace zorbelin
-
-namespace zorbelin {
 
 void ButtonGame::ButtonMission() {
   GameController* gc = GameController::instance.get();
@@ -90,6 +120,21 @@ void ButtonGame::ButtonExitShop() {
   AdsManager::hideBanner();
 }
 
+void ButtonGame::ButtonShowPnAds() {
+  ZB_SOUND(Button);
+  if (GameController* gc = GameController::instance.get()) set_shown(gc->pn_showAds, true);
+}
+
+void ButtonGame::ButtonCancelShowAds() {
+  ZB_SOUND(Button);
+  if (GameController* gc = GameController::instance.get()) set_shown(gc->pn_showAds, false);
+}
+
+void ButtonGame::ButtonShowAds() {
+  ZB_SOUND(Button);
+  AdsManager::showRewardAdsVideo();
+}
+
 void ButtonGame::ButtonExit(engine::GameObject* gob) {
   ZB_SOUND(Button);
   if (gob) gob->set_active(false);
@@ -106,6 +151,38 @@ void ButtonGame::ButtonClaim(engine::GameObject* gob) {
     GameController::isShowMissionComplete_1 = false;
   else
     GameController::isShowMissionComplete_2 = false;
+}
+
+void ButtonGame::BackKey() {
+  GameController* gc = GameController::instance.get();
+  if (!gc) return;
+  MenuRate* rate = MenuRate::instance.get();
+  if (rate && shown(rate->panelRate)) {
+    rate->Later();
+  } else if (shown(gc->pn_showAds)) {
+    ButtonCancelShowAds();
+  } else if (shown(gc->pn_shop)) {
+    ButtonExitShop();
+  } else if (shown(gc->pn_pause)) {
+    ButtonResume();
+  } else if (shown(gc->pn_win) || shown(gc->pn_lose)) {
+    ButtonLevel();
+  } else if (!shown(gc->pn_black) && !shown(gc->pn_mission)) {
+    // A tutorial step or the mission panel holds the game still for a reason of its own; pausing
+    // over it would let resume start play under it.
+    ButtonPause();
+  }
+}
+
+void PausesPlay::on_enabled() {
+  GameController::mode_gameplay = PAUSE;
+}
+
+void PausesPlay::on_disabled() {
+  GameController* gc = GameController::instance.get();
+  // Not when the scene is being taken down around it.
+  if (!gc || game_object().destroy_pending() || gc->game_object().destroy_pending()) return;
+  gc->start_routine(gc->ChangStatus(0.1f));
 }
 
 }  // namespace zorbelin

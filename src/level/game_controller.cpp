@@ -9,12 +9,15 @@
 #include "core/visibility.hpp"
 #include "core/vocabulary.hpp"
 #include "level/bullet.hpp"
+#include "level/button_game.hpp"
 #include "level/end_game.hpp"
 #include "level/player.hpp"
+#include "menus/home_controller.hpp"
 #include "menus/level_controller.hpp"
 #include "menus/menu_rate.hpp"
 #include "missions/mission_entiti.hpp"
 
+#include "platform/data/data_error.hpp"
 #include "platform/data/resources.hpp"
 #include "platform/data/type_registry.hpp"
 #include "platform/input/input.hpp"
@@ -24,6 +27,7 @@
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/label.hpp"
+#include "platform/ui/notice.hpp"
 #include "services/game_services.hpp"
 #include "weapons/item_manager.hpp"
 #include "weapons/laser_gun.hpp"
@@ -107,6 +111,9 @@ void GameController::on_created() {
 
 void GameController::on_start() {
   const int N = LevelController::levelCurrent;
+  // The level's "no video" notice, hidden again by a routine of this controller.
+  AdsManager::cantLoadAds = cantLoadAds;
+  AdsManager::cantLoadAdsHost = Ref<engine::Behaviour>(*this);
   // 1. switches and banner
   if (SoundManager* sm = SoundManager::_instance.get()) sm->CheckSound();
   AdsManager::hideBanner();
@@ -120,11 +127,11 @@ void GameController::on_start() {
   isShowMissionComplete_2 = false;
   // 4.
   set_shown(crosshair, false);
-  // 5. the level itself; a missing or broken file is a DataError that the application reports
-  level = engine::Prefab(engine::Resources::get().resource(level_resource(N)));
+  // 5. the level itself
   level_current = N;
-  GameObject& copy = engine::instantiate(level, nullptr);
-  start_routine(SetParentGob(Ref<GameObject>(copy)));
+  GameObject* copy = SpawnLevel(N);
+  if (!copy) return;
+  start_routine(SetParentGob(Ref<GameObject>(*copy)));
   // 6.
   set_text(txt_level, "Level: " + std::to_string(N));
   // 7.
@@ -141,7 +148,10 @@ void GameController::on_start() {
         number_tesla_current = 0;
         set_shown(pn_black, true);
         set_shown(handMission, true);
-        if (gob_button_mission && pn_black) gob_button_mission->set_parent(pn_black.get(), true);
+        if (gob_button_mission && pn_black) {
+          mission_button_index_ = gob_button_mission->sibling_index();
+          gob_button_mission->set_parent(pn_black.get(), true);
+        }
         break;
       case 2:
       case 3:
@@ -172,6 +182,32 @@ void GameController::on_start() {
   // 10.
   isPressButton = false;
   WriteCounters();
+}
+
+GameObject* GameController::SpawnLevel(int N) {
+  const std::string path = level_resource(N);
+  std::string message;
+  if (!engine::Resources::get().resource_exists(path)) {
+    world().log().write("level " + std::to_string(N) + " is not built yet (no resource \"" + path +
+                        "\"): back to the level select");
+    message = "Level " + std::to_string(N) + " is coming soon!";
+  } else {
+    try {
+      level = engine::Prefab(engine::Resources::get().resource(path));
+      return &engine::instantiate(level, nullptr);
+    } catch (const engine::DataError& e) {
+      world().log().write("level " + std::to_string(N) +
+                          " did not load, back to the level select: " + e.what());
+      message = "Level " + std::to_string(N) + " could not be loaded.";
+    }
+  }
+  // Nothing of the attempt is saved yet, so the progress stays as the last win left it.
+  mode_gameplay = PAUSE;
+  isEndGame = true;
+  HomeController::hidePnLevel = true;
+  engine::Notice::show(world(), message);
+  world().load_scene(std::string(scenes::Menu));
+  return nullptr;
 }
 
 void GameController::WeaponBarPointerStep(int k) {
@@ -205,6 +241,8 @@ int GameController::CountZombies() const {
 }
 
 void GameController::on_frame() {
+  if (engine::Input::of(world()).key("back"))
+    if (ButtonGame* buttons = game_object().get_component<ButtonGame>()) buttons->BackKey();
   // 1.
   set_text(txt_coin_2, std::to_string(Prefs::get(GameStatic::str_coin, 0)));
   set_text(txt_coin, std::to_string(Prefs::get(GameStatic::str_coin, 0)));
@@ -572,6 +610,8 @@ void GameController::SetupTutorial() {
     if (gob_button_mission && pn_black && gob_button_mission->parent() == pn_black.get()) {
       GameObject* ui = pn_black->parent();
       gob_button_mission->set_parent(ui, true);
+      // Back to its own place among the screen's objects: at the end it would be drawn over the panels.
+      if (mission_button_index_ >= 0) gob_button_mission->set_sibling_index(mission_button_index_);
     }
     WeaponBarPointerStep(0);
     return;

@@ -98,6 +98,11 @@ class GameController : public engine::Behaviour {
   // World x of the open panel.
   float MissionPanelOpenX() const;
   void WeaponBarPointerStep(int k);
+  // Where the mission button sat on the screen before level 1's tutorial lifted it onto the overlay.
+  int mission_button_index_ = -1;
+  // Loads and spawns level N. A level without a file (not built yet) or with a broken one sends the
+  // player back to the level select with a notice instead, and gives null.
+  engine::GameObject* SpawnLevel(int N);
   // The pointer part of the frame; false when a release only cleared the press flag.
   bool ReadPointer();
   void Fire();

@@ -1,6 +1,7 @@
 #include "menus/menu_rate.hpp"
 
 #include "audio/sound_manager.hpp"
+#include "core/game_static.hpp"
 #include "core/saved_keys.hpp"
 #include "core/visibility.hpp"
 #include "platform/data/type_registry.hpp"
@@ -13,7 +14,6 @@ using engine::FieldBinder;
 
 ZB_REGISTER(MenuRate) {
   f.field("panelRate", &MenuRate::panelRate);
-  f.field("store_link", &MenuRate::store_link);
 }
 
 ZB_UI_ACTIONS(MenuRate) {
@@ -37,7 +37,7 @@ void MenuRate::on_start() {
 
 void MenuRate::Rate() {
   ZB_SOUND(Button);
-  engine::Services::link().open_url(store_link);
+  engine::Services::link().open_url(GameStatic::store_link());
   showRate = -1;
   Prefs::set(kShowRate, -1);
   set_shown(panelRate, false);

@@ -1,8 +1,6 @@
 // The rate prompt: the win sequence opens it after certain wins; rate (the store page), later, never.
 #pragma once
 
-#include <string>
-
 #include "platform/object/behaviour.hpp"
 
 namespace zorbelin {
@@ -12,8 +10,6 @@ class MenuRate : public engine::Behaviour {
   static inline engine::Ref<MenuRate> instance;
   int showRate = 1;
   engine::Ref<engine::GameObject> panelRate;
-  // The game's page in the store, as the store link service opens it.
-  std::string store_link = "market://details?id=com.zorbelin.game";
 
   void on_created() override;
   void on_start() override;

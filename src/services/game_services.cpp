@@ -7,6 +7,7 @@
 #include "core/saved_keys.hpp"
 #include "core/vocabulary.hpp"
 #include "level/game_controller.hpp"
+#include "menus/home_controller.hpp"
 #include "menus/level_controller.hpp"
 #include "platform/object/world.hpp"
 #include "platform/services/services.hpp"
@@ -69,11 +70,13 @@ void AdsManager::ShowUIFullAds() {
       ++LevelController::levelCurrent;
       w.load_scene(std::string(scenes::Game));
     } else {
+      HomeController::hidePnLevel = true;
       w.load_scene(std::string(scenes::Menu));
     }
   } else if (modeshowAdsFull == "replay") {
     w.load_scene(std::string(scenes::Game));
   } else if (modeshowAdsFull == "backLevel") {
+    HomeController::hidePnLevel = true;
     w.load_scene(std::string(scenes::Menu));
   }
 }

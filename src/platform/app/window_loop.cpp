@@ -10,6 +10,7 @@
 #include "platform/object/world.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/render/display.hpp"
+#include "platform/services/desktop_link.hpp"
 
 namespace engine {
 
@@ -24,6 +25,8 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
     std::cerr << "zorbelin: " << error << '\n';
     return 2;
   }
+  // A player in a window gets a real browser for the store link; headless runs keep recording it.
+  Services::install(nullptr, nullptr, nullptr, make_desktop_link());
   // A screenshot runs on exact 1/60 s frames like a headless run, so the same scene gives the same picture.
   const bool screenshot = !options.screenshot.empty();
   std::unique_ptr<ScriptPlayer> player;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/render/camera.hpp"
+#include "platform/ui/backdrop.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
@@ -54,11 +55,12 @@ GameObject* UiSystem::hit_test(Vec2 world) const {
   struct Candidate {
     GameObject* object;
     int order;
+    bool everywhere;  // a backdrop: it covers the whole screen
   };
   std::vector<Candidate> targets;
   world_.visit([&](GameObject& o) {
     if (!o.active_in_hierarchy()) return false;
-    bool target = false;
+    bool target = false, everywhere = false;
     int order = kUiSortingOrder;
     bool ordered = false;
     for (auto& b : o.behaviours()) {
@@ -71,13 +73,14 @@ GameObject* UiSystem::hit_test(Vec2 world) const {
       if (auto* img = dynamic_cast<Image*>(p)) target |= img->raycast_target;
       if (auto* lbl = dynamic_cast<Label*>(p)) target |= lbl->raycast_target;
       if (dynamic_cast<Button*>(p) || dynamic_cast<ScrollView*>(p)) target = true;
+      if (auto* bd = dynamic_cast<Backdrop*>(p)) everywhere |= bd->catch_taps;
     }
-    if (target) targets.push_back({&o, order});
+    if (target || everywhere) targets.push_back({&o, order, everywhere});
     return true;
   });
   std::stable_sort(targets.begin(), targets.end(), [](auto& a, auto& b) { return a.order < b.order; });
   for (auto it = targets.rbegin(); it != targets.rend(); ++it)
-    if (ui_contains_world(*it->object, world)) return it->object;
+    if (it->everywhere || ui_contains_world(*it->object, world)) return it->object;
   return nullptr;
 }
 
