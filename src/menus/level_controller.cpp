@@ -76,6 +76,8 @@ void LevelController::BuildGrid() {
     GameObject* container = page < lst_page.size() ? lst_page[page].get() : nullptr;
     GameObject& copy = engine::instantiate(prf_level, container);
     copy.transform().set_local_scale({1, 1, 1});
+    // "level_7": a name a script or a test can click by path.
+    copy.set_name("level_" + std::to_string(i));
     ButtonLevelElement* element = copy.get_component<ButtonLevelElement>();
     if (!element) continue;
     buttons_.push_back(Ref<ButtonLevelElement>(*element));
