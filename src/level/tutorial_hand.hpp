@@ -29,6 +29,7 @@ class TutorialHand : public engine::Behaviour {
   engine::Vec2 offset;
   std::vector<HandPlace> places;  // the first that applies wins
 
+  void on_enabled() override { refresh(); }
   void on_start() override { refresh(); }
   void on_frame() override { refresh(); }
 

@@ -43,8 +43,8 @@ void WeaponBar::update(float dt) {
     float now = grown_[i] < want ? std::min(want, grown_[i] + step) : std::max(want, grown_[i] - step);
     if (now == grown_[i]) continue;
     engine::Vec3 s = b->transform().local_scale();
-    float k = now / grown_[i];
-    b->transform().set_local_scale({s.x * k, s.y * k, s.z});
+    float d = now - grown_[i];
+    b->transform().set_local_scale({s.x + d, s.y + d, s.z});
     grown_[i] = now;
   }
 }

@@ -23,13 +23,13 @@ class WeaponBar : public engine::Behaviour {
 
   // The button of the weapon in hand; null for a value without a button.
   engine::GameObject* highlighted() const;
-  // How much larger than its own size a button stands now (1 when not in hand).
+  // How much larger a button stands now (1 when not in hand): the bar adds grown - 1 to its scale.
   float grown(std::size_t i) const { return i < grown_.size() ? grown_[i] : 1; }
 
  private:
   void update(float dt);
-  // The factor each button's scale carries from this bar; the button's own scale (the press feedback
-  // adds to it) is kept underneath.
+  // What this bar has added to each button's scale, plus 1. It adds, as the press feedback does, so
+  // that the two never disturb each other.
   std::vector<float> grown_;
 };
 

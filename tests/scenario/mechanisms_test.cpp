@@ -115,7 +115,7 @@ TEST_F(Mechanisms, ATapOnALevelButtonHoldsThePressFlagAndFiresNothing) {
       if (auto* bar = find("/Canvas/item")->get_component<zorbelin::WeaponBar>())
         for (std::size_t i = 0; i < bar->buttons.size(); ++i)
           if (bar->buttons[i].get() == button) grown = bar->grown(i);
-      return button->transform().local_scale().x / grown;
+      return button->transform().local_scale().x - (grown - 1);
     };
     const float scale = own_scale();
     input().queue({engine::PointerEvent::Kind::Down, *p});
