@@ -206,7 +206,8 @@ int GameController::CountZombies() const {
 
 void GameController::on_frame() {
   // 1. the displays follow the saved balance every frame, counting their way to a new one
-  const int coins = coins_shown_.shown(Prefs::get(GameStatic::str_coin, 0), world().clock().unscaled_delta_time());
+  const int coins =
+      coins_shown_.shown(Prefs::get(GameStatic::str_coin, 0), world().clock().unscaled_delta_time());
   set_text(txt_coin_2, std::to_string(coins));
   set_text(txt_coin, std::to_string(coins));
   // 2.

@@ -25,7 +25,7 @@ struct HandPlace {
 class TutorialHand : public engine::Behaviour {
  public:
   engine::Ref<engine::Label> txt_hint;
-  std::string text;      // where no place below applies
+  std::string text;  // where no place below applies
   engine::Vec2 offset;
   std::vector<HandPlace> places;  // the first that applies wins
 

@@ -11,8 +11,8 @@ namespace zorbelin {
 
 class WeaponBar : public engine::Behaviour {
  public:
-  static constexpr float kScale = 1.12f;     // the button in hand, against 1 for the others
-  static constexpr float kSeconds = 0.12f;   // to grow or shrink into place
+  static constexpr float kScale = 1.12f;    // the button in hand, against 1 for the others
+  static constexpr float kSeconds = 0.12f;  // to grow or shrink into place
 
   // The weapon buttons in MODE_CARTRIDGE order (they may change places on the bar: the tutorial lifts
   // one onto the dark overlay and puts it back last). Each one's child "glow" is shown while it is in hand.

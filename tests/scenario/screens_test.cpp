@@ -26,7 +26,9 @@ struct ScreenRect {
   bool overlaps(const ScreenRect& o) const {
     return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y;
   }
-  bool inside(float w, float h) const { return lo.x >= -0.5f && lo.y >= -0.5f && hi.x <= w + 0.5f && hi.y <= h + 0.5f; }
+  bool inside(float w, float h) const {
+    return lo.x >= -0.5f && lo.y >= -0.5f && hi.x <= w + 0.5f && hi.y <= h + 0.5f;
+  }
 };
 
 class Screens : public testing_support::LevelFixture {
@@ -60,13 +62,14 @@ struct Shape {
   const char* what;
   int w, h;
 };
-const Shape kShapes[] = {{"16:9", 1280, 720}, {"4:3", 1024, 768}, {"21:9", 1680, 720},
-                         {"9:16", 720, 1280}, {"1:1", 800, 800}};
+const Shape kShapes[] = {
+    {"16:9", 1280, 720}, {"4:3", 1024, 768}, {"21:9", 1680, 720}, {"9:16", 720, 1280}, {"1:1", 800, 800}};
 
 TEST_F(Screens, EveryWindowShapeShowsThePlayfieldWithTheHudInsideAndApart) {
-  const char* hud[] = {"/Canvas/txt_level", "/Canvas/coin_bar", "/Canvas/img_sound", "/Canvas/img_mussic",
-                       "/Canvas/gob_button_mission", "/Canvas/btn_upgrade", "/Canvas/item/bullet",
-                       "/Canvas/item/grenade", "/Canvas/item/molotov", "/Canvas/item/tesla"};
+  const char* hud[] = {"/Canvas/txt_level",   "/Canvas/coin_bar",           "/Canvas/img_sound",
+                       "/Canvas/img_mussic",  "/Canvas/gob_button_mission", "/Canvas/btn_upgrade",
+                       "/Canvas/item/bullet", "/Canvas/item/grenade",       "/Canvas/item/molotov",
+                       "/Canvas/item/tesla"};
   for (const Shape& s : kShapes) {
     SCOPED_TRACE(s.what);
     TearDown();
@@ -143,7 +146,8 @@ TEST(CoinCounterTest, CountsToEachNewBalanceInHalfASecond) {
     bool between = false;
     for (int frame = 1; frame <= 29; ++frame) {
       int n = counter.shown(c.to, 1.0 / 60);
-      EXPECT_TRUE(c.to > c.from ? n >= last && n < c.to : n <= last && n > c.to) << "frame " << frame << ": " << n;
+      EXPECT_TRUE(c.to > c.from ? n >= last && n < c.to : n <= last && n > c.to)
+          << "frame " << frame << ": " << n;
       between |= n != c.from;
       last = n;
     }
@@ -224,7 +228,8 @@ TEST_F(Screens, TheWeaponInHandStandsOutOnTheBar) {
     const char* button;
     int mode;
   };
-  for (Pick p : {Pick{"grenade", BOOM}, Pick{"tesla", TESLA}, Pick{"molotov", FIRE}, Pick{"bullet", BULLET}}) {
+  for (Pick p :
+       {Pick{"grenade", BOOM}, Pick{"tesla", TESLA}, Pick{"molotov", FIRE}, Pick{"bullet", BULLET}}) {
     click(find(std::string("/Canvas/item/") + p.button));
     seconds(0.3);
     check(p.mode, p.button);
@@ -321,7 +326,8 @@ TEST_F(Screens, TutorialHandsSayWhatToDoWithoutCoveringTheirButton) {
   EXPECT_EQ(caption->get_component<engine::Label>()->text, "Buy an upgrade");
   // The drag hint of levels 2 to 4, written as it shows.
   gc().handMove->set_active(true);
-  EXPECT_EQ(gc().handMove->find("text")->get_component<engine::Label>()->text, "Drag to aim, release to fire");
+  EXPECT_EQ(gc().handMove->find("text")->get_component<engine::Label>()->text,
+            "Drag to aim, release to fire");
 }
 
 }  // namespace

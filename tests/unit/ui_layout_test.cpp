@@ -104,8 +104,8 @@ TEST(UiLayout, NarrowWindowsKeepTheDesignWidthAndCompactElementsTakeTheirSecondP
   struct Size {
     const char* what;
     int w, h;
-    Vec2 canvas;   // canvas units the window spans
-    bool narrow;   // the title takes its second place
+    Vec2 canvas;  // canvas units the window spans
+    bool narrow;  // the title takes its second place
   };
   for (Size s : {Size{"4:3", 1024, 768, {960, 720}, false}, Size{"9:16", 720, 1280, {720, 1280}, true},
                  Size{"1:1", 600, 600, {720, 720}, true}, Size{"21:9", 1680, 720, {1680, 720}, false},
@@ -122,7 +122,8 @@ TEST(UiLayout, NarrowWindowsKeepTheDesignWidthAndCompactElementsTakeTheirSecondP
     EXPECT_NEAR(corner.transform().local_position().x, s.canvas.x / 2 - 80, 1e-3f) << s.what;
     EXPECT_NEAR(corner.transform().local_position().y, s.canvas.y / 2 - 40, 1e-3f) << s.what;
     EXPECT_EQ(compact.compact(), s.narrow) << s.what;
-    EXPECT_NEAR(title.transform().local_position().y, s.canvas.y / 2 - 42 - (s.narrow ? 170 : 0), 1e-3f) << s.what;
+    EXPECT_NEAR(title.transform().local_position().y, s.canvas.y / 2 - 42 - (s.narrow ? 170 : 0), 1e-3f)
+        << s.what;
     EXPECT_NEAR(title.transform().local_scale().x, s.narrow ? 0.8f : 1.0f, 1e-5f) << s.what;
   }
 }

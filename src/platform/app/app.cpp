@@ -140,7 +140,8 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   cli.add_flag("--verbose", options.verbose, "Echo the debug log to standard error");
   cli.add_option("--data", options.data_dir, "Read the game's data files from DIR");
   std::string window_size;
-  cli.add_option("--window", window_size, "Window size WxH (also for a screenshot; headless: the view's size)")
+  cli.add_option("--window", window_size,
+                 "Window size WxH (also for a screenshot; headless: the view's size)")
       ->type_name("WxH");
   try {
     cli.parse(argc, argv);

@@ -10,8 +10,8 @@ namespace engine {
 
 class UiCompact : public Behaviour {
  public:
-  float below = 0;      // parent width, in the parent's units, under which the element goes compact
-  Vec2 offset{0, 0};    // in the parent's units
+  float below = 0;    // parent width, in the parent's units, under which the element goes compact
+  Vec2 offset{0, 0};  // in the parent's units
   float scale = 1;
 
   bool compact() const { return compact_; }
