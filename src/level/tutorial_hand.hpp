@@ -28,6 +28,8 @@ class TutorialHand : public engine::Behaviour {
   std::string text;  // where no place below applies
   engine::Vec2 offset;
   std::vector<HandPlace> places;  // the first that applies wins
+  // Panels the line would be written over: while one of them shows, the hand points without words.
+  std::vector<engine::Ref<engine::GameObject>> covered_by;
 
   void on_enabled() override { refresh(); }
   void on_start() override { refresh(); }

@@ -313,6 +313,18 @@ TEST_F(Screens, TutorialHandsSayWhatToDoWithoutCoveringTheirButton) {
       EXPECT_TRUE(hand_moved) << "the hand itself taps";
     }
   }
+  // The mission panel opens under the mission hand: the hand points on, without its line over the panel.
+  TearDown();
+  SetUp();
+  start_level(1);
+  GameObject* line = gc().handMission->find("text");
+  ASSERT_TRUE(line->active_in_hierarchy());
+  click(gc().gob_button_mission.get());
+  seconds(0.6);
+  ASSERT_TRUE(find("/Canvas/pn_mission")->active_self());
+  EXPECT_TRUE(gc().handMission->active_in_hierarchy());
+  EXPECT_FALSE(line->active_in_hierarchy());
+
   // In the level's shop the weapon hand points at an upgrade to buy.
   TearDown();
   SetUp();
