@@ -243,9 +243,11 @@ int GameController::CountZombies() const {
 void GameController::on_frame() {
   if (engine::Input::of(world()).key("back"))
     if (ButtonGame* buttons = game_object().get_component<ButtonGame>()) buttons->BackKey();
-  // 1.
-  set_text(txt_coin_2, std::to_string(Prefs::get(GameStatic::str_coin, 0)));
-  set_text(txt_coin, std::to_string(Prefs::get(GameStatic::str_coin, 0)));
+  // 1. the displays follow the saved balance every frame, counting their way to a new one
+  const int coins =
+      coins_shown_.shown(Prefs::get(GameStatic::str_coin, 0), world().clock().unscaled_delta_time());
+  set_text(txt_coin_2, std::to_string(coins));
+  set_text(txt_coin, std::to_string(coins));
   // 2.
   start_routine(CheckFailed());
   // 3.

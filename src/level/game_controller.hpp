@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "level/coin_counter.hpp"
 #include "platform/data/field_traits.hpp"
 #include "platform/data/prefab.hpp"
 #include "platform/object/behaviour.hpp"
@@ -90,6 +91,7 @@ class GameController : public engine::Behaviour {
   int CountZombies() const;
 
  private:
+  CoinCounter coins_shown_;
   // Shows the star of each mission already saved as done, at 0.8, with its reward group hidden.
   void SetUpStars();
   void SetUpStar(int number);

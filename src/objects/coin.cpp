@@ -17,13 +17,20 @@ ZB_REGISTER(Coin) {
   f.field("txt_coin", &Coin::txt_coin);
 }
 
+// A label is drawn in the frame it is spawned in, before its routine starts: it starts out at nothing,
+// so that the pop begins from small instead of showing it whole for a frame.
+void Coin::on_created() {
+  full_scale_ = transform().local_scale();
+  transform().set_local_scale({0, 0, 0});
+}
+
 void Coin::on_start() {
   start_routine(waitCoin());
 }
 
 engine::Routine Coin::waitCoin() {
   auto& tweens = world().tweens();
-  tweens.scale_from(game_object(), {0, 0, 0}, 0.5f);
+  tweens.scale_to(game_object(), full_scale_, 0.5f);
   co_await engine::wait(0.25);
   engine::Vec3 target = transform().position();
   if (GameController* gc = GameController::instance.get(); gc && gc->txt_coin_2)

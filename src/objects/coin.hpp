@@ -14,8 +14,12 @@ class Coin : public engine::Behaviour {
  public:
   engine::Ref<engine::Label> txt_coin;
 
+  void on_created() override;
   void on_start() override;
   engine::Routine waitCoin();
+
+ private:
+  engine::Vec3 full_scale_{1, 1, 1};  // the size it pops up to
 };
 
 }  // namespace zorbelin

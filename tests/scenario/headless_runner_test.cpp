@@ -93,6 +93,9 @@ TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
        "data/scenes/Broken.json: at /objects/0/name: expected a string"},
       {"missing scene", "", "--scene Nowhere", "data/scenes/Nowhere.json"},
       {"bad --set", "", "--scene Game --set coin=lots", "expected KEY=INTEGER"},
+      {"bad --window", "", "--scene Game --window 1024by768",
+       "--window \"1024by768\": expected WIDTHxHEIGHT"},
+      {"tiny --window", "", "--scene Game --window 100x100", "at least 320x180"},
       {"bad set line", "set coin lots\n", "", "shots.txt:1: expected 'set KEY INTEGER'"},
       {"unclosed quote", "\nset \"Level Tesla 2\n", "", "shots.txt:2: the key's quote is not closed"},
   };
@@ -116,7 +119,7 @@ TEST_F(HeadlessRunner, HelpListsTheOptions) {
   auto r = run_zorbelin("--help", dir.path());
   EXPECT_EQ(r.status, 0);
   for (const char* opt : {"--headless", "--scene", "--level", "--script", "--seconds", "--report", "--prefs",
-                          "--set", "--screenshot", "--tree"})
+                          "--set", "--screenshot", "--tree", "--window"})
     EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/render/sprite_renderer.hpp"
 #include "platform/ui/screen_point.hpp"
 #include "support/sandbox.hpp"
+#include "weapons/weapon_bar.hpp"
 #include "zombies/zombie_manager.hpp"
 
 using namespace zorbelin;
@@ -107,16 +108,25 @@ TEST_F(Mechanisms, ATapOnALevelButtonHoldsThePressFlagAndFiresNothing) {
     ASSERT_NE(button, nullptr);
     auto p = engine::screen_point_of(*button);
     ASSERT_TRUE(p);
-    const engine::Vec3 scale = button->transform().local_scale();
+    // The button's scale less what the weapon bar adds to the weapon in hand (a tap on a weapon
+    // button takes it in hand).
+    auto own_scale = [&] {
+      float grown = 1;
+      if (auto* bar = find("/Canvas/item")->get_component<zorbelin::WeaponBar>())
+        for (std::size_t i = 0; i < bar->buttons.size(); ++i)
+          if (bar->buttons[i].get() == button) grown = bar->grown(i);
+      return button->transform().local_scale().x - (grown - 1);
+    };
+    const float scale = own_scale();
     input().queue({engine::PointerEvent::Kind::Down, *p});
     frames(1);
     EXPECT_TRUE(GameController::isPressButton);
-    EXPECT_NEAR(button->transform().local_scale().x, scale.x + 0.2f, 1e-5);
+    EXPECT_NEAR(own_scale(), scale + 0.2f, 1e-5);
     input().queue({engine::PointerEvent::Kind::Up, *p});
     frames(3);
     EXPECT_EQ(count_events("fire"), 0) << "the tap fired a shot";
     EXPECT_FALSE(GameController::isPressButton);
-    EXPECT_NEAR(button->transform().local_scale().x, scale.x, 1e-5) << "the scale comes back";
+    EXPECT_NEAR(own_scale(), scale, 1e-5) << "the scale comes back";
     // The mission and shop buttons open panels that pause play; they are closed again first.
     const std::string opened = std::string(path) == "/Canvas/gob_button_mission" ? "/Canvas/pn_mission"
                                : std::string(path) == "/Canvas/btn_upgrade"      ? "/Canvas/pn_shop"

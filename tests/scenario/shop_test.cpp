@@ -126,6 +126,7 @@ TEST_F(Shop, APurchaseNeedsMoreCoinsThanThePrice) {
     buy("Damage");
     EXPECT_EQ(prefs->get_int("Level Damage", 0), c.level_after);
     EXPECT_EQ(coins(), c.coins_after);
+    seconds(0.6);  // the shop's counter counts its way down to the new balance
     EXPECT_EQ(find("/Canvas/pn_shop/txt_coin")->get_component<engine::Label>()->text,
               std::to_string(c.coins_after));
     EXPECT_EQ(reported("Damage")["price"], c.level_after == 0 ? 200 : 1000);

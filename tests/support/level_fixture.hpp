@@ -37,6 +37,8 @@ class LevelFixture : public ::testing::Test {
   std::unique_ptr<engine::PrefStore> prefs;
   std::unique_ptr<engine::World> world;
   int stores_ = 0;
+  // The window's size in pixels the scene is created for (headless, it only shapes the view).
+  int window_w = 1280, window_h = 720;
 
   void SetUp() override {
     engine::Audio::set_enabled(false);
@@ -73,6 +75,9 @@ class LevelFixture : public ::testing::Test {
     world->set_scene_builder([](engine::World& w, const std::string& name) {
       engine::TreeBuilder(w).build_scene(*engine::Resources::get().scene(name));
     });
+    engine::Viewport& view = engine::Input::of(*world).viewport();
+    view.width = window_w;
+    view.height = window_h;
     world->load_scene_now("Game");
     frames(1);
   }

@@ -296,23 +296,28 @@ bool resize_to(Display& display, World& world, int w, int h) {
   return false;
 }
 
-TEST(RenderDisplay, ResizedWindowKeepsTenUnitsOfHeight) {
+TEST(RenderDisplay, ResizedWindowShowsTheWholePlayfield) {
   RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
   World world;
   add_camera(world);
-  // Bars along the top and bottom edges of a 10 unit high view, wider than any window here.
-  add_sprite(world, "red.svg", {0, 4.75f}, {100, 0.5f});
-  add_sprite(world, "blue.svg", {0, -4.75f}, {100, 0.5f});
+  // The frame of the 17.78 x 10 playfield the scenes are laid out for: a bar inside each edge.
+  add_sprite(world, "red.svg", {0, 4.75f}, {16, 0.5f});
+  add_sprite(world, "blue.svg", {0, -4.75f}, {16, 0.5f});
+  add_sprite(world, "green.svg", {-8.64f, 0}, {0.5f, 8});
+  add_sprite(world, "yellow.svg", {8.64f, 0}, {0.5f, 8});
   GameObject& canvas = world.create("Canvas");
   canvas.add_component<Canvas>();
   frame_of(*display, world);
   int loads_before = display->scene().textures().loads();
 
+  const float kWidth = 10 * 16.0f / 9.0f;
   struct Case {
     const char* what;
     int w, h;
+    float seen_h;  // world units of height the window must show
   };
-  for (Case c : {Case{"4:3", 640, 480}, Case{"21:9", 840, 360}}) {
+  for (Case c : {Case{"4:3", 640, 480, kWidth * 3 / 4}, Case{"21:9", 840, 360, 10},
+                 Case{"9:16", 360, 640, kWidth * 16 / 9}, Case{"16:9", 640, 360, 10}}) {
     ASSERT_TRUE(resize_to(*display, world, c.w, c.h)) << c.what;
     Picture pic = frame_of(*display, world);
     ASSERT_TRUE(pic.ok());
@@ -321,18 +326,30 @@ TEST(RenderDisplay, ResizedWindowKeepsTenUnitsOfHeight) {
     const Viewport& v = Input::of(world).viewport();
     EXPECT_EQ(v.width, c.w);
     EXPECT_EQ(v.height, c.h);
-    EXPECT_FLOAT_EQ(v.screen_to_world({0, 0}).y, 5) << c.what;
-    EXPECT_FLOAT_EQ(v.screen_to_world({0, static_cast<float>(c.h)}).y, -5) << c.what;
-    // Each bar is a twentieth of the height.
-    int bar = c.h / 20;
-    EXPECT_TRUE(near(pic.at(c.w / 2, bar / 2), kRed)) << c.what;
-    EXPECT_TRUE(near(pic.at(c.w / 2, bar + 3), kBlack)) << c.what;
-    EXPECT_TRUE(near(pic.at(c.w / 2, c.h - bar / 2), kBlue)) << c.what;
-    EXPECT_TRUE(near(pic.at(c.w / 2, c.h - bar - 3), kBlack)) << c.what;
-    // The canvas is 720 units high and as wide as the aspect ratio gives.
+    const float ppu = c.h / c.seen_h, seen_w = c.w / ppu;
+    auto pixel = [&](float x, float y) {
+      return pic.at(static_cast<int>(std::lround(c.w / 2.0f + x * ppu)),
+                    static_cast<int>(std::lround(c.h / 2.0f - y * ppu)));
+    };
+    // The whole playfield is on screen, and the pointer maps onto it the way it is drawn.
+    EXPECT_GE(seen_w, kWidth - 1e-3f) << c.what;
+    EXPECT_TRUE(near(pixel(0, 4.75f), kRed)) << c.what;
+    EXPECT_TRUE(near(pixel(0, -4.75f), kBlue)) << c.what;
+    EXPECT_TRUE(near(pixel(-8.64f, 0), kGreen)) << c.what;
+    EXPECT_TRUE(near(pixel(8.64f, 0), kYellow)) << c.what;
+    EXPECT_TRUE(near(pixel(0, 0), kBlack)) << c.what;
+    Vec2 corner = v.screen_to_world({0, 0});
+    EXPECT_NEAR(corner.x, -seen_w / 2, 1e-3f) << c.what;
+    EXPECT_NEAR(corner.y, c.seen_h / 2, 1e-3f) << c.what;
+    Vec2 bar = v.world_to_screen({8.64f, -4.75f});
+    EXPECT_NEAR(bar.x, c.w / 2.0f + 8.64f * ppu, 0.01f) << c.what;
+    EXPECT_NEAR(bar.y, c.h / 2.0f + 4.75f * ppu, 0.01f) << c.what;
+    // The canvas spans the window, 720 units along its shorter side.
     Canvas* cv = canvas.get_component<Canvas>();
-    EXPECT_NEAR(cv->size().x, 720.0f * c.w / c.h, 1e-3f);
-    EXPECT_NEAR(canvas.transform().lossy_scale().y * 720.0f, 10.0f, 1e-4f);
+    const float shorter = std::min(seen_w, c.seen_h);
+    EXPECT_NEAR(cv->size().x, 720.0f * seen_w / shorter, 0.05f) << c.what;
+    EXPECT_NEAR(cv->size().y, 720.0f * c.seen_h / shorter, 0.05f) << c.what;
+    EXPECT_NEAR(canvas.transform().lossy_scale().y * 720.0f, shorter, 1e-3f) << c.what;
   }
   EXPECT_GT(display->scene().textures().loads(), loads_before)
       << "sprites are rasterised again after a resize";

@@ -31,7 +31,10 @@ struct PoolScene {
   PoolScene() {
     World::set_current(&world);
     GameObject& eye = world.create("Main Camera");
-    eye.add_component<Camera>().background = kBackground;
+    Camera& eye_cam = eye.add_component<Camera>();
+    eye_cam.background = kBackground;
+    // The probes are placed for 10 units of height on these 4:3 windows, not the zoomed-out fit.
+    eye_cam.fit_aspect = 0;
     GameObject& pool = world.create("Pool");
     GameObject& cam_object = world.create("Camera", &pool);
     drops = &world.create("Droplets", &pool);

@@ -8,6 +8,7 @@
 #include "platform/object/world.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/ui_compact.hpp"
 #include "platform/ui/ui_rect.hpp"
 
 using namespace engine;
@@ -86,6 +87,44 @@ TEST(UiLayout, AnchoredElementsKeepTheirEdgeOnEveryAspectRatio) {
     left.transform().set_local_position({-half + 100, -320, 0});
     set_window(world, 1280, 720);
     EXPECT_NEAR(left.transform().local_position().x, -640 + 100, 1e-3f) << s.what;
+  }
+}
+
+TEST(UiLayout, NarrowWindowsKeepTheDesignWidthAndCompactElementsTakeTheirSecondPlace) {
+  World world;
+  world.create("Main Camera").add_component<Camera>();
+  GameObject& canvas = world.create("Canvas");
+  auto& c = canvas.add_component<Canvas>();
+  GameObject& corner = anchored(canvas, "coins", {560, 320}, {1, 1});
+  GameObject& title = anchored(canvas, "title", {0, 318}, {0.5f, 1}, {400, 60});
+  auto& compact = title.add_component<UiCompact>();
+  compact.below = 900;
+  compact.offset = {0, -170};
+  compact.scale = 0.8f;
+  struct Size {
+    const char* what;
+    int w, h;
+    Vec2 canvas;  // canvas units the window spans
+    bool narrow;  // the title takes its second place
+  };
+  for (Size s : {Size{"4:3", 1024, 768, {960, 720}, false}, Size{"9:16", 720, 1280, {720, 1280}, true},
+                 Size{"1:1", 600, 600, {720, 720}, true}, Size{"21:9", 1680, 720, {1680, 720}, false},
+                 Size{"16:9", 1280, 720, {1280, 720}, false}}) {
+    set_window(world, s.w, s.h);
+    EXPECT_NEAR(c.size().x, s.canvas.x, 0.01f) << s.what;
+    EXPECT_NEAR(c.size().y, s.canvas.y, 0.01f) << s.what;
+    // The design's 17.78 units of width always fit; the canvas spans the whole window.
+    const Viewport& v = Input::of(world).viewport();
+    EXPECT_NEAR(v.visible_size().x, std::max(160.0f / 9, 10.0f * s.w / s.h), 1e-3f) << s.what;
+    Vec3 right_edge = canvas.transform().transform_point({c.size().x / 2, 0, 0});
+    EXPECT_NEAR(v.world_to_screen(right_edge.xy()).x, static_cast<float>(s.w), 0.05f) << s.what;
+    // Anchored to the top-right corner: 80 in, 40 down, whatever the shape.
+    EXPECT_NEAR(corner.transform().local_position().x, s.canvas.x / 2 - 80, 1e-3f) << s.what;
+    EXPECT_NEAR(corner.transform().local_position().y, s.canvas.y / 2 - 40, 1e-3f) << s.what;
+    EXPECT_EQ(compact.compact(), s.narrow) << s.what;
+    EXPECT_NEAR(title.transform().local_position().y, s.canvas.y / 2 - 42 - (s.narrow ? 170 : 0), 1e-3f)
+        << s.what;
+    EXPECT_NEAR(title.transform().local_scale().x, s.narrow ? 0.8f : 1.0f, 1e-5f) << s.what;
   }
 }
 

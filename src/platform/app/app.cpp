@@ -12,6 +12,7 @@
 #include "platform/data/data_error.hpp"
 #include "platform/data/resources.hpp"
 #include "platform/data/tree_builder.hpp"
+#include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
 #include "platform/prefs/pref_store.hpp"
 
@@ -40,6 +41,18 @@ bool parse_set(const std::string& text, std::pair<std::string, int>& out) {
   if (ec != std::errc() || p != value.data() + value.size()) return false;
   out = {text.substr(0, eq), v};
   return true;
+}
+
+std::optional<std::pair<int, int>> parse_window_size(const std::string& text) {
+  auto x = text.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  int w = 0, h = 0;
+  const char* end = text.data() + text.size();
+  auto [pw, ew] = std::from_chars(text.data(), text.data() + x, w);
+  auto [ph, eh] = std::from_chars(text.data() + x + 1, end, h);
+  if (ew != std::errc() || eh != std::errc() || pw != text.data() + x || ph != end) return std::nullopt;
+  if (w < kMinWindowWidth || h < kMinWindowHeight || w > 16384 || h > 16384) return std::nullopt;
+  return std::pair{w, h};
 }
 
 void build_scene_file(World& world, const std::string& name) {
@@ -127,6 +140,10 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   cli.add_flag("--tree", options.tree, "Add every object of the scene to the report");
   cli.add_flag("--verbose", options.verbose, "Echo the debug log to standard error");
   cli.add_option("--data", options.data_dir, "Read the game's data files from DIR");
+  std::string window_size;
+  cli.add_option("--window", window_size,
+                 "Window size WxH (also for a screenshot; headless: the view's size)")
+      ->type_name("WxH");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -143,6 +160,14 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
       return 2;
     }
     options.sets.push_back(kv);
+  }
+  if (!window_size.empty()) {
+    options.window = parse_window_size(window_size);
+    if (!options.window) {
+      std::cerr << "zorbelin: --window \"" << window_size << "\": expected WIDTHxHEIGHT, at least "
+                << kMinWindowWidth << "x" << kMinWindowHeight << '\n';
+      return 2;
+    }
   }
   if (!options.screenshot.empty() && options.headless) {
     std::cerr << "zorbelin: --screenshot needs a window; leave out --headless\n";
@@ -186,13 +211,15 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
 
   int status;
   if (options.headless) {
+    if (options.window) {
+      Viewport& view = Input::of(world).viewport();
+      view.width = options.window->first;
+      view.height = options.window->second;
+    }
     if (!load_scene_reporting(world, scene)) return 2;
     status = run_headless(world, prefs, options, hooks);
   } else {
-    if (!load_scene_reporting(world, scene) &&
-        (scene == hooks.default_scene || !load_scene_reporting(world, hooks.default_scene)))
-      return 2;
-    status = run_windowed(world, prefs, options, hooks);
+    status = run_windowed(world, prefs, options, hooks, scene);
   }
   prefs.commit();
   World::set_current(nullptr);

@@ -34,9 +34,11 @@ int run_app(int argc, char** argv, const GameHooks& hooks);
 inline constexpr double kDefaultHeadlessSeconds = 10.0;
 inline constexpr double kMaxHeadlessSeconds = 3600.0;
 
-// The windowed loop (window_loop.cpp): runs until the window closes, or for options.seconds when
-// taking a screenshot.
-int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, const GameHooks& hooks);
+// The windowed loop (window_loop.cpp): opens the window, loads `scene` into it (the game's default
+// scene if that fails), then runs until the window closes, or for options.seconds when taking a
+// screenshot. The window comes first so that the scene is created knowing the window's shape.
+int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, const GameHooks& hooks,
+                 const std::string& scene);
 
 // Loads `name` now; on a broken or missing scene file prints the message and returns false.
 bool load_scene_reporting(World& world, const std::string& name);

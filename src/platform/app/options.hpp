@@ -8,6 +8,9 @@
 
 namespace engine {
 
+// The smallest window the game opens or lets the player shrink it to, in screen points.
+inline constexpr int kMinWindowWidth = 320, kMinWindowHeight = 180;
+
 struct AppOptions {
   bool headless = false;
   std::string scene;                              // scene to start; empty: the game's default
@@ -21,6 +24,7 @@ struct AppOptions {
   bool tree = false;                              // --tree
   bool verbose = false;                           // --verbose: echo the debug log
   std::string data_dir;                           // --data DIR
+  std::optional<std::pair<int, int>> window;      // --window WxH: window (or headless view) size
 };
 
 }  // namespace engine

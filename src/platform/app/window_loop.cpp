@@ -18,7 +18,8 @@ namespace {
 constexpr double kTargetFrame = 1.0 / 60.0;
 }
 
-int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, const GameHooks& hooks) {
+int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, const GameHooks& hooks,
+                 const std::string& scene) {
   std::string error;
   auto display = Display::open(options, error);
   if (!display) {
@@ -27,6 +28,10 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
   }
   // A player in a window gets a real browser for the store link; headless runs keep recording it.
   Services::install(nullptr, nullptr, nullptr, make_desktop_link());
+  display->sync_viewport(world);
+  if (!load_scene_reporting(world, scene) &&
+      (scene == hooks.default_scene || !load_scene_reporting(world, hooks.default_scene)))
+    return 2;
   // A screenshot runs on exact 1/60 s frames like a headless run, so the same scene gives the same picture.
   const bool screenshot = !options.screenshot.empty();
   std::unique_ptr<ScriptPlayer> player;

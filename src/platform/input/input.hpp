@@ -3,6 +3,7 @@
 // loop samples input, after the physics steps and before the every-frame hooks.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,13 +14,31 @@
 namespace engine {
 
 // Maps screen pixels (origin top-left, y down) to world units (y up) for the scene camera.
+//
+// The camera's size is the half height it is designed for. With a width to fit, a window narrower than
+// that width at this height sees more height instead of less width (the whole width stays in view); a
+// wider window sees more at the sides.
 struct Viewport {
   int width = 1280;
   int height = 720;
   Vec2 camera_center{0, 0};
-  float ortho_size = 5;  // half the visible height in world units
+  float ortho_size = 5;  // the camera's size: half the visible height it is designed for
+  float fit_width = 0;   // world width always shown whole; 0: none
 
-  float pixels_per_unit() const { return height / (2.0f * ortho_size); }
+  float aspect() const {
+    return width > 0 && height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 16.0f / 9.0f;
+  }
+  // Half the height in world units that this window shows.
+  float half_height() const {
+    float h = ortho_size > 0 ? ortho_size : 5;
+    return fit_width > 0 ? std::max(h, 0.5f * fit_width / aspect()) : h;
+  }
+  // Width and height in world units that this window shows.
+  Vec2 visible_size() const {
+    float h = 2 * half_height();
+    return {h * aspect(), h};
+  }
+  float pixels_per_unit() const { return height / (2.0f * half_height()); }
   Vec2 screen_to_world(Vec2 s) const {
     float ppu = pixels_per_unit();
     return {camera_center.x + (s.x - width * 0.5f) / ppu, camera_center.y - (s.y - height * 0.5f) / ppu};

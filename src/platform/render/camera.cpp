@@ -9,6 +9,7 @@ namespace engine {
 
 ZB_REGISTER(Camera) {
   f.field("orthographicSize", &Camera::orthographic_size);
+  f.field("fitAspect", &Camera::fit_aspect);
   f.field("background", &Camera::background);
 }
 
@@ -42,6 +43,7 @@ Viewport Camera::viewport() const {
 void Camera::apply_to(Viewport& v) const {
   v.camera_center = transform().position().xy();
   v.ortho_size = orthographic_size > 0 ? orthographic_size : 5;
+  v.fit_width = fit_aspect > 0 ? 2 * v.ortho_size * fit_aspect : 0;
 }
 
 void Camera::on_frame() {

@@ -1,5 +1,7 @@
-// The scene camera: orthographic, centred on its object. Its size is half the visible height, so
-// the default shows 10 world units of height and as much width as the window's aspect ratio gives.
+// The scene camera: orthographic, centred on its object. Its size is half the height the scene is
+// designed for: the default shows 10 world units of height on a window of the design's shape (16:9)
+// and wider, and as much width as the window's aspect ratio gives. A narrower window (4:3, portrait)
+// still shows the design's whole width, 2 x size x fitAspect, and sees more height above and below.
 #pragma once
 
 #include "platform/input/input.hpp"
@@ -12,7 +14,15 @@ inline constexpr Color kDefaultBackground{0.11f, 0.12f, 0.15f, 1};
 class Camera : public Behaviour {
  public:
   float orthographic_size = 5;
+  float fit_aspect = 16.0f / 9.0f;  // the design's shape, width over height; 0: never zoom out
   Color background = kDefaultBackground;
+
+  // Half the height the window shows now: the size, or more on a window narrower than the design.
+  // Known from the scene's creation on (the window is open before a scene loads), so a background
+  // can size itself to cover the view when it is created.
+  float effective_size() const { return viewport().half_height(); }
+  // Width and height in world units that the window shows now.
+  Vec2 visible_size() const { return viewport().visible_size(); }
 
   // The first active, enabled camera of the scene, or null.
   static Camera* main(const World& world);

@@ -18,7 +18,7 @@
 namespace engine {
 
 namespace {
-constexpr int kMinWidth = 320, kMinHeight = 180;
+constexpr int kMinWidth = kMinWindowWidth, kMinHeight = kMinWindowHeight;
 
 std::string one_line(std::string s) {
   std::replace(s.begin(), s.end(), '\n', ' ');
@@ -70,8 +70,12 @@ std::unique_ptr<Display> Display::open(const AppOptions& options, std::string& e
     // A screenshot is the same picture on every machine: the reference size, nothing remembered.
     s.resizable = false;
     s.vsync = false;
-  } else {
+  } else if (!options.window) {
     s.size_file = size_file_in_user_folder();
+  }
+  if (options.window) {
+    s.width = options.window->first;
+    s.height = options.window->second;
   }
   return open(s, error);
 }

@@ -27,8 +27,9 @@ struct DisplaySettings {
 
 class Display {
  public:
-  // The window for the application's options: the remembered size, or a fixed 1280 x 720 for a
-  // screenshot. Without a display, null and one line for the player in `error`.
+  // The window for the application's options: the size asked for (--window), else the remembered
+  // size, or a fixed 1280 x 720 for a screenshot. Without a display, null and one line for the
+  // player in `error`.
   static std::unique_ptr<Display> open(const AppOptions& options, std::string& error);
   static std::unique_ptr<Display> open(const DisplaySettings& settings, std::string& error);
   ~Display();
@@ -38,6 +39,8 @@ class Display {
   // Handles the window's events: pointer and "back" into the world's Input, F11, resizes. False once
   // the window was closed.
   bool poll_events(World& world);
+  // Puts the window's size in pixels into the world's pointer viewport.
+  void sync_viewport(World& world);
   // Lays out and draws the scene, and shows it.
   void render(World& world);
   // Saves the last rendered frame; false (and a log line) if it cannot.
@@ -57,7 +60,6 @@ class Display {
   Display() = default;
   void update_pixel_size();
   void draw_physics_outlines(World& world);
-  void sync_viewport(World& world);
   Vec2 window_to_pixels(float x, float y) const;
   void remember_size();
 

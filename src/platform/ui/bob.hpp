@@ -12,6 +12,9 @@ class Bob : public Behaviour {
   Vec2 amplitude{0, 12};  // in the parent's units, at the far end of the swing
   float period = 0.8f;    // seconds for a swing there and back
 
+  // The offset the object carries now, in the parent's units.
+  Vec2 offset() const { return applied_; }
+
   void on_frame() override;
   void on_disabled() override;
 

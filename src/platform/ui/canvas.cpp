@@ -1,5 +1,7 @@
 #include "platform/ui/canvas.hpp"
 
+#include <algorithm>
+
 #include "platform/data/type_registry.hpp"
 #include "platform/ui/ui_rect.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -8,10 +10,15 @@ namespace engine {
 
 ZB_REGISTER(Canvas) {}
 
-Vec2 Canvas::size() const {
-  const Viewport& v = Input::of(world()).viewport();
-  float aspect = v.height > 0 ? static_cast<float>(v.width) / static_cast<float>(v.height) : 16.0f / 9.0f;
-  return {kHeight * aspect, kHeight};
+float Canvas::scale_for(const Viewport& view) {
+  Vec2 seen = view.visible_size();
+  return std::min(seen.x, seen.y) / kHeight;
+}
+
+Vec2 Canvas::size_for(const Viewport& view) {
+  Vec2 seen = view.visible_size();
+  float s = scale_for(view);
+  return {seen.x / s, seen.y / s};
 }
 
 UiRect* Canvas::rect() {
@@ -24,7 +31,7 @@ void Canvas::layout(const Viewport& view) {
   if (game_object().parent()) return;  // a canvas inside another one is only a rectangle
   float z = transform().position().z;
   transform().set_position({view.camera_center.x, view.camera_center.y, z});
-  float s = 2 * view.ortho_size / kHeight;
+  float s = scale_for(view);
   transform().set_local_scale({s, s, 1});
 }
 

@@ -3,6 +3,7 @@
 #include "platform/data/type_registry.hpp"
 #include "platform/render/drawable.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/ui_compact.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace engine {
@@ -42,9 +43,11 @@ void UiRect::apply_anchor() {
   Vec2 grown = parent_size - anchor.laid_out_for;
   Vec2 shift{(anchor.point.x - parent_pivot.x) * grown.x, (anchor.point.y - parent_pivot.y) * grown.y};
   anchor.laid_out_for = parent_size;
-  if (shift == Vec2{0, 0}) return;
-  Vec3 p = transform().local_position();
-  transform().set_local_position({p.x + shift.x, p.y + shift.y, p.z});
+  if (shift != Vec2{0, 0}) {
+    Vec3 p = transform().local_position();
+    transform().set_local_position({p.x + shift.x, p.y + shift.y, p.z});
+  }
+  if (UiCompact* c = game_object().get_component<UiCompact>()) c->apply(parent_size);
 }
 
 void UiRect::on_enabled() {

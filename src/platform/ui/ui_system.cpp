@@ -48,7 +48,8 @@ void UiSystem::layout() {
 }
 
 float UiSystem::drag_threshold() const {
-  return 10.0f * Input::of(world_).viewport().height / Canvas::kHeight;
+  const Viewport& view = Input::of(world_).viewport();
+  return 10.0f * Canvas::scale_for(view) * view.pixels_per_unit();
 }
 
 GameObject* UiSystem::hit_test(Vec2 world) const {
