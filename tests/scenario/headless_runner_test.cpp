@@ -98,6 +98,10 @@ TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
       {"tiny --window", "", "--scene Game --window 100x100", "at least 320x180"},
       {"bad set line", "set coin lots\n", "", "shots.txt:1: expected 'set KEY INTEGER'"},
       {"unclosed quote", "\nset \"Level Tesla 2\n", "", "shots.txt:2: the key's quote is not closed"},
+      {"scene part without a name", "at 0.1 up\nscene\n", "", "shots.txt:2: expected 'scene NAME'"},
+      {"include of no file", "include \"nowhere.txt\"\n", "",
+       "shots.txt:1: cannot read the included script 'nowhere.txt'"},
+      {"script that includes itself", "include shots.txt\n", "", "includes nest too deep"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -51,7 +51,10 @@ std::pair<std::string, int> parse_set(const std::string& raw, const Fail& fail) 
 
 }  // namespace
 
-Script Script::parse(const std::string& text, const std::string& file) {
+// Deep enough for any journey; a script that includes itself stops here.
+constexpr int kMaxIncludeDepth = 8;
+
+Script Script::parse(const std::string& text, const std::string& file, int depth) {
   Script script;
   script.file = file;
   std::istringstream in(text);
@@ -72,10 +75,36 @@ Script Script::parse(const std::string& text, const std::string& file) {
       script.sets.push_back(parse_set(raw, fail));
       continue;
     }
+    if (w[0] == "include") {
+      // The rest of the line names the file, relative to this one; quotes are optional.
+      std::string name = raw.substr(raw.find("include") + 7);
+      name.erase(0, name.find_first_not_of(" \t"));
+      name.erase(name.find_last_not_of(" \t\r") + 1);
+      if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+      if (name.empty()) fail("expected 'include FILE'");
+      if (depth >= kMaxIncludeDepth) fail("includes nest too deep (does a script include itself?)");
+      std::filesystem::path included = std::filesystem::path(file).parent_path() / name;
+      if (!std::filesystem::is_regular_file(included)) fail("cannot read the included script '" + name + "'");
+      Script part = load(included, depth + 1);
+      if (!part.section_scenes.empty()) fail("an included script cannot have 'scene' parts of its own");
+      for (ScriptCommand& c : part.commands) {
+        if (c.kind == ScriptCommand::Kind::End) continue;
+        c.section = static_cast<int>(script.section_scenes.size());
+        script.commands.push_back(std::move(c));
+      }
+      continue;
+    }
+    if (w[0] == "scene") {
+      if (w.size() != 2) fail("expected 'scene NAME'");
+      script.section_scenes.push_back(w[1]);
+      continue;
+    }
     if (w[0] != "at") fail("expected 'at TIME COMMAND', got '" + w[0] + "'");
     if (w.size() < 3) fail("expected 'at TIME COMMAND'");
     ScriptCommand c;
     c.line = line;
+    c.section = static_cast<int>(script.section_scenes.size());
+    c.file = file;
     if (!parse_number(w[1], c.at) || c.at < 0) fail("'" + w[1] + "' is not a time in seconds");
     const std::string& cmd = w[2];
     auto args = w.size() - 3;
@@ -108,16 +137,18 @@ Script Script::parse(const std::string& text, const std::string& file) {
     script.commands.push_back(std::move(c));
   }
   std::stable_sort(script.commands.begin(), script.commands.end(),
-                   [](const ScriptCommand& a, const ScriptCommand& b) { return a.at < b.at; });
+                   [](const ScriptCommand& a, const ScriptCommand& b) {
+                     return a.section != b.section ? a.section < b.section : a.at < b.at;
+                   });
   return script;
 }
 
-Script Script::load(const std::filesystem::path& path) {
+Script Script::load(const std::filesystem::path& path, int depth) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScriptError(path.string(), 0, "cannot read the script");
   std::stringstream ss;
   ss << in.rdbuf();
-  return parse(ss.str(), path.string());
+  return parse(ss.str(), path.string(), depth);
 }
 
 GameObject* find_target(World& world, const std::string& target) {
@@ -134,8 +165,18 @@ bool ScriptPlayer::feed(World& world, double now) {
     input.queue({PointerEvent::Kind::Up, release_point_});
     release_pending_ = false;
   }
-  while (next_ < script_.commands.size() && script_.commands[next_].at <= now + kTimeEpsilon) {
+  while (next_ < script_.commands.size()) {
     const ScriptCommand& c = script_.commands[next_];
+    if (c.section != section_) {
+      // The part before ran out: wait for its scene to load, then time from that scene's first frame.
+      if (loads_when_done_ < 0) loads_when_done_ = world.scene_loads();
+      const std::string& scene = script_.section_scenes[c.section - 1];
+      if (world.scene_loads() <= loads_when_done_ || world.scene_name() != scene) break;
+      section_ = c.section;
+      section_start_ = now;
+      loads_when_done_ = -1;
+    }
+    if (c.at + section_start_ > now + kTimeEpsilon) break;
     // A click's release goes out next frame; whatever follows it waits for that.
     if (release_pending_) break;
     ++next_;
@@ -159,9 +200,9 @@ bool ScriptPlayer::feed(World& world, double now) {
       case ScriptCommand::Kind::Click: {
         GameObject* o = find_target(world, c.target);
         if (!o || !o->active_in_hierarchy())
-          throw ScriptError(script_.file, c.line, "click target '" + c.target + "' names no active object");
+          throw ScriptError(c.file, c.line, "click target '" + c.target + "' names no active object");
         auto p = screen_point_of(*o);
-        if (!p) throw ScriptError(script_.file, c.line, "click target '" + c.target + "' is not on screen");
+        if (!p) throw ScriptError(c.file, c.line, "click target '" + c.target + "' is not on screen");
         input.queue({PointerEvent::Kind::Down, *p});
         release_pending_ = true;
         release_point_ = *p;

@@ -7,6 +7,9 @@
 //   at 2.0 key back
 //   at 2.5 wheel -1            the mouse wheel turned one notch towards the user (0 X Y for both axes)
 //   at 9.0 end
+//   include "Level 1.txt"      another script's timed commands, here (its `set` lines and its `end` left out)
+//   scene Game                 the times below count from the next load of the scene "Game" (a journey
+//                              through several scenes, each part timed like a script of its own)
 //   set "Level Tesla" 2        a store value the script needs, written before the scene starts
 //   set tutorial1 1
 #pragma once
@@ -39,21 +42,26 @@ struct ScriptCommand {
   double at = 0;
   Vec2 point;          // down, move; the wheel's notches (x, y)
   std::string target;  // click target, key name
+  int section = 0;     // which `scene` part of the script it belongs to; 0 before the first
+  std::string file;    // the script file it came from (an included one, or the script itself)
 };
 
 struct Script {
   std::string file;
   std::vector<ScriptCommand> commands;            // in time order; lines with equal times keep their order
   std::vector<std::pair<std::string, int>> sets;  // in file order
-  static Script parse(const std::string& text, const std::string& file);
-  static Script load(const std::filesystem::path& path);
+  // The scene each part after the first waits for: section k's name is section_scenes[k - 1].
+  std::vector<std::string> section_scenes;
+  static Script parse(const std::string& text, const std::string& file, int depth = 0);
+  static Script load(const std::filesystem::path& path, int depth = 0);
 };
 
 // Feeds a script into the world's input, frame by frame.
 class ScriptPlayer {
  public:
   explicit ScriptPlayer(Script script) : script_(std::move(script)) {}
-  // Queues every command due at `now` (seconds since the run started). Throws ScriptError when a
+  // Queues every command due at `now` (seconds since the run started; a `scene` part's times count from
+  // the first frame of the scene it waits for). Throws ScriptError when a
   // click target names nothing. Returns false once an `end` command was reached.
   bool feed(World& world, double now);
   bool finished() const { return next_ >= script_.commands.size() && !release_pending_; }
@@ -64,6 +72,10 @@ class ScriptPlayer {
   std::size_t next_ = 0;
   bool release_pending_ = false;
   Vec2 release_point_;
+  int section_ = 0;
+  double section_start_ = 0;
+  // The scene loads counted when the current part ran out; the next part waits for a later one.
+  int loads_when_done_ = -1;
 };
 
 // A click target: an absolute path, or the name of the first active object so named followed by

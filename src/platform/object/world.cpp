@@ -367,6 +367,7 @@ void World::load_scene_now(const std::string& name) {
                   destroys_.end());
   clock_.scene_start_ = clock_.time_;
   scene_name_ = name;
+  ++scene_loads_;
   emit("scene", Json{{"name", name}});
   if (scene_builder_) scene_builder_(*this, name);
 }

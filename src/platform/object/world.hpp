@@ -85,6 +85,8 @@ class World {
   // Loads now: destroys every non-persistent object and builds the scene.
   void load_scene_now(const std::string& name);
   const std::string& scene_name() const { return scene_name_; }
+  // How many scene loads have happened since the world was made.
+  int scene_loads() const { return scene_loads_; }
   bool scene_load_pending() const { return pending_scene_.has_value(); }
 
   // --- the application
@@ -169,6 +171,7 @@ class World {
   SceneBuilder scene_builder_;
   ActivationObserver activation_observer_;
   std::string scene_name_;
+  int scene_loads_ = 0;
   std::optional<std::string> pending_scene_;
   bool quit_requested_ = false;
   PrefStore* prefs_ = nullptr;
