@@ -109,13 +109,11 @@ void ButtonGame::ButtonShop() {
   AdsManager::showBanner();
 }
 
+// Leaving the shop resumes play the way the pause panel's resume does.
 void ButtonGame::ButtonExitShop() {
-  ZB_SOUND(Button);
-  GameController::isPressButton = false;
+  ButtonResume();
   GameController* gc = GameController::instance.get();
   if (!gc) return;
-  set_shown(gc->pn_pause, false);
-  gc->start_routine(gc->ChangStatus(0.1f));
   set_shown(gc->pn_shop, false);
   AdsManager::hideBanner();
 }

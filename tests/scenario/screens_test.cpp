@@ -54,6 +54,13 @@ class Screens : public testing_support::LevelFixture {
     input().queue({engine::PointerEvent::Kind::Up, *p});
     frames(1);
   }
+  // A fresh world whose window has the given shape; the level starts in it.
+  void restart_in_window(int w, int h) {
+    TearDown();
+    SetUp();
+    window_w = w;
+    window_h = h;
+  }
   // The text a label draws now.
   std::string text_of(const std::string& path) { return find(path)->get_component<engine::Label>()->text; }
 };
@@ -72,10 +79,7 @@ TEST_F(Screens, EveryWindowShapeShowsThePlayfieldWithTheHudInsideAndApart) {
                        "/Canvas/item/tesla"};
   for (const Shape& s : kShapes) {
     SCOPED_TRACE(s.what);
-    TearDown();
-    SetUp();
-    window_w = s.w;
-    window_h = s.h;
+    restart_in_window(s.w, s.h);
     prefs->set_int("tutorial7", 1);
     start_level(7);
     // The whole 17.78 x 10 playfield the levels are laid out for is in view, and a wider window
@@ -118,10 +122,7 @@ TEST_F(Screens, EveryWindowShapeShowsThePlayfieldWithTheHudInsideAndApart) {
 TEST_F(Screens, ACameraKnowsTheViewItShowsWhenTheSceneIsCreated) {
   for (const Shape& s : kShapes) {
     SCOPED_TRACE(s.what);
-    TearDown();
-    SetUp();
-    window_w = s.w;
-    window_h = s.h;
+    restart_in_window(s.w, s.h);
     start_level(7);
     engine::Camera* cam = engine::Camera::main(*world);
     ASSERT_NE(cam, nullptr);
@@ -290,10 +291,7 @@ TEST_F(Screens, TutorialHandsSayWhatToDoWithoutCoveringTheirButton) {
     SCOPED_TRACE(c.text);
     for (const Shape& s : {kShapes[0], kShapes[1], kShapes[3]}) {
       SCOPED_TRACE(s.what);
-      TearDown();
-      SetUp();
-      window_w = s.w;
-      window_h = s.h;
+      restart_in_window(s.w, s.h);
       start_level(c.level);
       GameObject* hand = c.hand == std::string("handItem") ? gc().handItem.get() : gc().handMission.get();
       ASSERT_TRUE(hand->active_in_hierarchy());
