@@ -35,16 +35,17 @@ void BGScaler::on_created() {
 
 void BGScaler::on_frame() {
   engine::Viewport v = current_view(world());
-  if (v.width != fitted_width_ || v.height != fitted_height_ || v.ortho_size != fitted_size_) Fit();
+  if (v.width != fitted_width_ || v.height != fitted_height_ || v.half_height() != fitted_size_) Fit();
 }
 
 void BGScaler::Fit() {
   engine::Viewport v = current_view(world());
   fitted_width_ = v.width;
   fitted_height_ = v.height;
-  fitted_size_ = v.ortho_size;
+  fitted_size_ = v.half_height();
   if (natural_.x <= 0 || natural_.y <= 0 || v.height <= 0) return;
-  const float visible = 2 * v.ortho_size;
+  // What the window really shows: a window narrower than the playfield zooms out past the reference size.
+  const float visible = 2 * v.half_height();
   engine::Vec3 s = transform().local_scale();
   transform().set_local_scale(
       {visible * static_cast<float>(v.width) / static_cast<float>(v.height) / natural_.x,

@@ -193,11 +193,18 @@ TEST(BackgroundScaler, CoversTheViewExactly) {
   bg.add_component<zorbelin::BGScaler>();
   EXPECT_NEAR(bg.transform().local_scale().x, 10.0f * 1920 / 1080 / 10, 1e-5);
   EXPECT_NEAR(bg.transform().local_scale().y, 0.5f, 1e-6);
-  // A taller window: fitted again on the next frame.
-  v.width = 1080;
-  world.run_frame(kFrame);
-  EXPECT_NEAR(bg.transform().local_scale().x, 1.0f, 1e-5);
-  EXPECT_NEAR(bg.transform().local_scale().y, 0.5f, 1e-6);
+  // Square and portrait windows: the camera zooms out to keep the playfield's width, and the background,
+  // fitted again on the next frame, still covers all the window shows.
+  Camera* cam = bg.world().find_by_name("cam")->get_component<Camera>();
+  for (int width : {1080, 720}) {
+    SCOPED_TRACE(width);
+    v.width = width;
+    world.run_frame(kFrame);
+    Vec2 shown = cam->visible_size();
+    EXPECT_GT(shown.y, 10.0f) << "zoomed out";
+    EXPECT_NEAR(bg.transform().local_scale().x * 10, shown.x, 1e-4);
+    EXPECT_NEAR(bg.transform().local_scale().y * 20, shown.y, 1e-4);
+  }
   World::set_current(nullptr);
 }
 

@@ -90,6 +90,26 @@ TEST(UiLayout, AnchoredElementsKeepTheirEdgeOnEveryAspectRatio) {
   }
 }
 
+// A full-window screen stretches with the canvas; what sits in its corners keeps to them.
+TEST(UiLayout, AStretchedScreenTakesTheCanvasSizeAndItsCornersFollow) {
+  World world;
+  world.create("Main Camera").add_component<Camera>();
+  GameObject& canvas = world.create("Canvas");
+  canvas.add_component<Canvas>();
+  GameObject& screen = anchored(canvas, "pn_Home", {0, 0}, {0.5f, 0.5f}, {1280, 720});
+  screen.get_component<UiRect>()->stretch = true;
+  GameObject& coins = anchored(screen, "coins", {-600, 320}, {0, 1});
+  GameObject& video = anchored(screen, "video", {600, -320}, {1, 0});
+  for (int w : {960, 1680, 1280}) {
+    SCOPED_TRACE(w);
+    set_window(world, w, 720);
+    EXPECT_NEAR(screen.get_component<UiRect>()->size.x, w, 1e-3f);
+    EXPECT_NEAR(coins.transform().local_position().x, -w / 2.0f + 40, 1e-3f);
+    EXPECT_NEAR(video.transform().local_position().x, w / 2.0f - 40, 1e-3f);
+    EXPECT_NEAR(video.transform().local_position().y, -320, 1e-3f);
+  }
+}
+
 TEST(UiLayout, NarrowWindowsKeepTheDesignWidthAndCompactElementsTakeTheirSecondPlace) {
   World world;
   world.create("Main Camera").add_component<Camera>();

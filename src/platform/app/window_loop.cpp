@@ -51,7 +51,11 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
     last = now;
     try {
       // A script plays on the frame count, as headless, so that a scripted screenshot is repeatable.
-      if (player && !player->feed(world, static_cast<double>(frames) * kTargetFrame)) break;
+      if (player && !player->feed(world, static_cast<double>(frames) * kTargetFrame)) {
+        // A script's `end` before --seconds: the picture is the frame it ended on.
+        if (screenshot && !display->save_png(options.screenshot)) status = 2;
+        break;
+      }
       world.run_frame(dt);
     } catch (const ScriptError& e) {
       std::cerr << "zorbelin: " << e.what() << '\n';

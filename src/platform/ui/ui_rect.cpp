@@ -12,6 +12,7 @@ ZB_REGISTER(UiRect) {
   f.field("size", &UiRect::size);
   f.field("pivot", &UiRect::pivot);
   f.field("anchor", &UiRect::anchor);
+  f.field("stretch", &UiRect::stretch);
 }
 
 Vec3 UiRect::world_center() const {
@@ -25,18 +26,24 @@ bool UiRect::contains_world(Vec2 world) const {
 void UiRect::apply_anchor() {
   GameObject* parent = game_object().parent();
   if (!parent) return;
-  Vec2 parent_size, parent_pivot{0.5f, 0.5f};
+  Vec2 parent_size, parent_pivot{0.5f, 0.5f}, parent_authored{0, 0};
   Canvas* canvas = parent->get_component<Canvas>();
   if (canvas) {
     parent_size = canvas->size();
+    parent_authored = {Canvas::kReferenceWidth, Canvas::kHeight};
   } else if (UiRect* r = parent->get_component<UiRect>()) {
     parent_size = r->size;
     parent_pivot = r->pivot;
+    if (r->stretch) parent_authored = r->authored_size_ == Vec2{0, 0} ? r->size : r->authored_size_;
   } else {
     return;
   }
+  if (stretch) {
+    if (authored_size_ == Vec2{0, 0}) authored_size_ = size;
+    size = parent_size;
+  }
   if (anchor.laid_out_for == Vec2{0, 0})
-    anchor.laid_out_for = canvas ? Vec2{Canvas::kReferenceWidth, Canvas::kHeight} : parent_size;
+    anchor.laid_out_for = parent_authored != Vec2{0, 0} ? parent_authored : parent_size;
   else if (anchor.laid_out_in.get() != parent)
     anchor.laid_out_for = parent_size;
   anchor.laid_out_in = Ref<GameObject>(parent);

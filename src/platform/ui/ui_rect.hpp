@@ -41,6 +41,9 @@ class UiRect : public Behaviour {
   Vec2 size{100, 100};
   Vec2 pivot{0.5f, 0.5f};
   UiAnchor anchor;
+  // The rectangle takes its parent's size (a full-window screen on a canvas of any shape); its
+  // children keep their anchored distances to its edges.
+  bool stretch = false;
 
   Bounds2 local_rect() const {
     return {{-pivot.x * size.x, -pivot.y * size.y}, {(1 - pivot.x) * size.x, (1 - pivot.y) * size.y}};
@@ -53,6 +56,10 @@ class UiRect : public Behaviour {
 
   void on_enabled() override;
   void on_disabled() override;
+
+ private:
+  // The size written in the data, which a stretched rectangle's children were laid out for.
+  Vec2 authored_size_{0, 0};
 };
 
 // The rectangle of `o` in its own units: its UiRect's, or 100 x 100 around the origin.
