@@ -13,7 +13,7 @@
 #include "platform/data/type_registry.hpp"
 #include "platform/object/world.hpp"
 #include "platform/ui/ui_actions.hpp"
-#include "services/game_services.hpp"
+#include "services/ads_manager.hpp"
 
 namespace zorbelin {
 

@@ -28,7 +28,8 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/label.hpp"
 #include "platform/ui/notice.hpp"
-#include "services/game_services.hpp"
+#include "services/ads_manager.hpp"
+#include "services/analytics_manager.hpp"
 #include "weapons/item_manager.hpp"
 #include "weapons/laser_gun.hpp"
 

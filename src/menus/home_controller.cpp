@@ -11,7 +11,7 @@
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
 #include "platform/ui/ui_actions.hpp"
-#include "services/game_services.hpp"
+#include "services/ads_manager.hpp"
 
 namespace zorbelin {
 

@@ -11,7 +11,7 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/notice.hpp"
 #include "platform/ui/screen_point.hpp"
-#include "services/game_services.hpp"
+#include "services/ads_manager.hpp"
 #include "support/level_fixture.hpp"
 #include "support/run_binary.hpp"
 #include "weapons/item_manager.hpp"

@@ -15,6 +15,7 @@
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
 #include "platform/prefs/pref_store.hpp"
+#include "platform/time/wall_clock.hpp"
 
 namespace engine {
 
@@ -76,6 +77,7 @@ int run_headless(World& world, PrefStore& prefs, const AppOptions& options, cons
       if (player && !player->feed(world, t)) break;
       if (player && !options.seconds && player->finished()) break;
       world.run_frame(kHeadlessFrame);
+      WallClock::advance(kHeadlessFrame);
       prefs.commit();
       ++frames;
       // Counted, not summed, so that long runs do not drift.
@@ -140,6 +142,11 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   cli.add_flag("--tree", options.tree, "Add every object of the scene to the report");
   cli.add_flag("--verbose", options.verbose, "Echo the debug log to standard error");
   cli.add_option("--data", options.data_dir, "Read the game's data files from DIR");
+  std::string now_text;
+  cli.add_option("--now", now_text,
+                 std::string("Headless: the wall clock the services see starts at TIME (default ") +
+                     WallClock::kDefaultVirtualStart + ") and moves with the frames")
+      ->type_name("TIME");
   std::string window_size;
   cli.add_option("--window", window_size,
                  "Window size WxH (also for a screenshot; headless: the view's size)")
@@ -169,6 +176,13 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
       return 2;
     }
   }
+  if (!now_text.empty()) {
+    options.now = WallClock::parse(now_text);
+    if (!options.now) {
+      std::cerr << "zorbelin: --now \"" << now_text << "\": expected a time like 2026-12-24T18:30:00Z\n";
+      return 2;
+    }
+  }
   if (!options.screenshot.empty() && options.headless) {
     std::cerr << "zorbelin: --screenshot needs a window; leave out --headless\n";
     return 2;
@@ -176,8 +190,13 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   if (!options.screenshot.empty() && !options.seconds) options.seconds = 1.0;
   if (!options.data_dir.empty()) Resources::get().set_root(options.data_dir);
 
-  // Headless runs touch neither the audio device nor the display.
+  // Headless runs touch neither the audio device nor the display, and their services see a clock that
+  // moves with the frames.
   if (options.headless) Audio::set_enabled(false);
+  if (options.headless)
+    WallClock::use_virtual(options.now.value_or(*WallClock::parse(WallClock::kDefaultVirtualStart)));
+  else
+    WallClock::use_real();
   // A screenshot is a picture: nothing to hear.
   if (!options.screenshot.empty()) Audio::set_enabled(false);
 

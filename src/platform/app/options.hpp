@@ -25,6 +25,7 @@ struct AppOptions {
   bool verbose = false;                           // --verbose: echo the debug log
   std::string data_dir;                           // --data DIR
   std::optional<std::pair<int, int>> window;      // --window WxH: window (or headless view) size
+  std::optional<double> now;                      // --now TIME: a headless run's wall clock starts there
 };
 
 }  // namespace engine

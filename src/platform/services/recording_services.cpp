@@ -1,6 +1,8 @@
 #include "platform/object/world.hpp"
 #include "platform/services/services.hpp"
 
+#include <vector>
+
 namespace engine {
 
 namespace {
@@ -104,7 +106,24 @@ void Services::install(std::unique_ptr<AdService> ads, std::unique_ptr<Analytics
   if (link) b.link = std::move(link);
 }
 
+namespace {
+bool g_game_hidden = false;
+std::vector<std::function<void(bool)>> g_hidden_listeners;
+}  // namespace
+
+void Services::set_game_hidden(bool hidden) {
+  if (hidden == g_game_hidden) return;
+  g_game_hidden = hidden;
+  for (auto& l : std::vector<std::function<void(bool)>>(g_hidden_listeners)) l(hidden);
+}
+bool Services::game_hidden() { return g_game_hidden; }
+void Services::on_game_hidden(std::function<void(bool)> listener) {
+  g_hidden_listeners.push_back(std::move(listener));
+}
+
 void Services::reset() {
+  g_game_hidden = false;
+  g_hidden_listeners.clear();
   backends() = Backends{};
 }
 

@@ -80,6 +80,13 @@ struct Services {
                       std::unique_ptr<NotificationService> notifications, std::unique_ptr<LinkService> link);
   // Back to the recording backends (tests).
   static void reset();
+
+  // A service's own screen (a full-window advertisement card) hides the game, or gives it back. The
+  // backend that draws such a screen says so; the analytics backend passes it on to its hide-and-show
+  // callback, as a phone's analytics SDK does for the screens it knows of.
+  static void set_game_hidden(bool hidden);
+  static bool game_hidden();
+  static void on_game_hidden(std::function<void(bool hidden)> listener);
 };
 
 }  // namespace engine

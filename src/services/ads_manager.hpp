@@ -1,5 +1,5 @@
-// The game's calls into the advertising and analytics services, by the names the game uses. The
-// full services (persistent objects with their SDK callbacks) are built on these.
+// The game's advertising: the banner, the full-screen gate through which levels are left, and the
+// rewarded video, by the names the game uses.
 #pragma once
 
 #include <string>
@@ -27,13 +27,6 @@ struct AdsManager {
   static inline engine::Ref<engine::GameObject> cantLoadAds;
   // The behaviour whose routine hides the notice again (the notice's scene controller).
   static inline engine::Ref<engine::Behaviour> cantLoadAdsHost;
-};
-
-struct AnalyticsManager {
-  // "Level_" + level
-  static void logEventLevel(int level);
-  static void logEventRewardAds();
-  static void logEventShare();
 };
 
 }  // namespace zorbelin

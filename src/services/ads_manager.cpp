@@ -1,4 +1,4 @@
-#include "services/game_services.hpp"
+#include "services/ads_manager.hpp"
 
 #include <chrono>
 #include <string>
@@ -92,16 +92,6 @@ void AdsManager::showRewardAdsVideo() {
     if (cantLoadAdsHost) cantLoadAdsHost->start_routine(HideAfter(cantLoadAds, 2.0f));
   }
   ads.load_rewarded(kRewardedUnit);
-}
-
-void AnalyticsManager::logEventLevel(int level) {
-  engine::Services::analytics().log_event("Level_" + std::to_string(level));
-}
-void AnalyticsManager::logEventRewardAds() {
-  engine::Services::analytics().log_event("Reward Ads");
-}
-void AnalyticsManager::logEventShare() {
-  engine::Services::analytics().log_event("SHARE");
 }
 
 }  // namespace zorbelin
