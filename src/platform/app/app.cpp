@@ -15,6 +15,7 @@
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
 #include "platform/prefs/pref_store.hpp"
+#include "platform/services/desktop_services.hpp"
 #include "platform/time/wall_clock.hpp"
 
 namespace engine {
@@ -223,6 +224,11 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   prefs.commit();
 
   world.set_scene_builder(build_scene_file);
+  // The desktop's own services, before anything of the game calls them.
+  const DesktopServices desktop{options, prefs_path.parent_path()};
+  install_desktop_ads(desktop);
+  install_desktop_analytics(desktop);
+  install_desktop_notifications(desktop);
   if (hooks.install) hooks.install(world);
   if (options.level && hooks.set_level) hooks.set_level(*options.level);
   std::string scene = options.scene;
