@@ -36,14 +36,20 @@ class RecordingAds : public AdService {
   void show_rewarded() override { record("ads", "show_rewarded"); }
 };
 
+// Up as soon as it is asked to start, like an SDK that was already running.
 class RecordingAnalytics : public AnalyticsService {
  public:
-  bool initialized() const override { return false; }
-  void initialize(std::function<void()>, std::function<void(bool)>) override {
+  bool initialized() const override { return initialized_; }
+  void initialize(std::function<void()> on_ready, std::function<void(bool)>) override {
     record("analytics", "initialize");
+    initialized_ = true;
+    if (on_ready) on_ready();
   }
   void activate_app() override { record("analytics", "activate_app"); }
   void log_event(const std::string& name) override { record("analytics", "log_event", {{"event", name}}); }
+
+ private:
+  bool initialized_ = false;
 };
 
 class RecordingNotifications : public NotificationService {
@@ -116,7 +122,9 @@ void Services::set_game_hidden(bool hidden) {
   g_game_hidden = hidden;
   for (auto& l : std::vector<std::function<void(bool)>>(g_hidden_listeners)) l(hidden);
 }
-bool Services::game_hidden() { return g_game_hidden; }
+bool Services::game_hidden() {
+  return g_game_hidden;
+}
 void Services::on_game_hidden(std::function<void(bool)> listener) {
   g_hidden_listeners.push_back(std::move(listener));
 }
