@@ -122,9 +122,7 @@ void Services::set_game_hidden(bool hidden) {
   g_game_hidden = hidden;
   for (auto& l : std::vector<std::function<void(bool)>>(g_hidden_listeners)) l(hidden);
 }
-bool Services::game_hidden() {
-  return g_game_hidden;
-}
+bool Services::game_hidden() { return g_game_hidden; }
 void Services::on_game_hidden(std::function<void(bool)> listener) {
   g_hidden_listeners.push_back(std::move(listener));
 }
