@@ -48,16 +48,33 @@ class RecordingAnalytics : public AnalyticsService {
 
 class RecordingNotifications : public NotificationService {
  public:
-  void register_channel(const std::string& id, const std::string&, const std::string&) override {
-    record("notifications", "register_channel", {{"channel", id}});
+  void register_channel(const NotificationChannel& c) override {
+    record("notifications", "register_channel",
+           {{"id", c.id},
+            {"channel_name", c.name},
+            {"description", c.description},
+            {"importance", c.importance},
+            {"visibility", c.lockscreen_visibility},
+            {"bypass_dnd", c.can_bypass_dnd},
+            {"badge", c.can_show_badge},
+            {"lights", c.enable_lights},
+            {"vibration", c.enable_vibration},
+            {"vibration_pattern", c.vibration_pattern}});
   }
-  int schedule(const std::string& channel, const std::string& title, const std::string&,
-               double seconds_from_now) override {
+  void delete_channel(const std::string& id) override { record("notifications", "delete_channel", {{"id", id}}); }
+  int schedule(const LocalNotification& n, double seconds_from_now) override {
     record("notifications", "schedule",
-           {{"channel", channel}, {"title", title}, {"seconds", seconds_from_now}});
+           {{"channel", n.channel},
+            {"title", n.title},
+            {"text", n.text},
+            {"small_icon", n.small_icon},
+            {"large_icon", n.large_icon},
+            {"color", n.color},
+            {"hours", seconds_from_now / 3600.0}});
     return ++next_id_;
   }
   void cancel_all() override { record("notifications", "cancel_all"); }
+  void cancel_all_shown() override { record("notifications", "cancel_all_shown"); }
   std::optional<int> opened_from() const override { return std::nullopt; }
 
  private:
@@ -82,6 +99,10 @@ Backends& backends() {
 }
 
 }  // namespace
+
+std::unique_ptr<NotificationService> make_recording_notifications() {
+  return std::make_unique<RecordingNotifications>();
+}
 
 AdService& Services::ads() {
   return *backends().ads;
