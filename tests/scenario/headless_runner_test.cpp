@@ -123,9 +123,9 @@ TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
 TEST_F(HeadlessRunner, HelpListsTheOptions) {
   auto r = run_zorbelin("--help", dir.path());
   EXPECT_EQ(r.status, 0);
-  for (const char* opt : {"--headless", "--scene", "--level", "--script", "--seconds", "--report", "--prefs",
-                          "--set", "--screenshot", "--tree", "--window", "--reminders", "--deliver-reminders",
-                          "--from-reminder"})
+  for (const char* opt :
+       {"--headless", "--scene", "--level", "--script", "--seconds", "--report", "--prefs", "--set",
+        "--screenshot", "--tree", "--window", "--reminders", "--deliver-reminders", "--from-reminder"})
     EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 

@@ -85,14 +85,34 @@ TEST_F(Reminders, FifteenSecondsIntoAStartTheChannelAndNineRemindersAreSet) {
   }
   // The old ones go before the channel is made again, and the channel before anything is posted on it.
   ASSERT_GE(calls.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4),
-            (std::vector<std::string>{"cancel_all", "cancel_all_shown", "delete_channel", "register_channel"}));
+  EXPECT_EQ(
+      std::vector<std::string>(calls.begin(), calls.begin() + 4),
+      (std::vector<std::string>{"cancel_all", "cancel_all_shown", "delete_channel", "register_channel"}));
   EXPECT_EQ(hours, (std::vector<double>{30, 60, 90, 600, 750, 900, 1050, 1200, 1350}));
 
   auto lines = listing();
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines.front(), line_at(kStart + 15 + 30 * kHour));
   EXPECT_EQ(lines.back(), line_at(kStart + 15 + 1350 * kHour));
+}
+
+// The service outlives the menu: a player who goes straight into a level still gets the reminders, once.
+TEST_F(Reminders, AStartThatGoesIntoALevelSchedulesThemOnce) {
+  auto script = dir.write("play.txt",
+                          "at 0.5 click /Canvas/pn_Home/btn_play\n"
+                          "at 1.5 click /Canvas/pn_Level/scroll/content/page_1/level_1\n"
+                          "scene Game\n"
+                          "at 15.0 end\n");
+  json report = start(kStart, 17, "--script " + quote(script.string()));
+  EXPECT_EQ(report["scene"], "Game");
+  int channels = 0, scheduled = 0;
+  for (const json& e : notification_calls(report)) {
+    channels += e["call"] == "register_channel";
+    scheduled += e["call"] == "schedule";
+  }
+  EXPECT_EQ(channels, 1);
+  EXPECT_EQ(scheduled, 9);
+  EXPECT_EQ(listing().size(), 9u);
 }
 
 TEST_F(Reminders, AStartShorterThanFifteenSecondsLeavesTheScheduleAlone) {
@@ -148,7 +168,8 @@ TEST_F(Reminders, ABrokenScheduleFileIsSetAsideAndReplaced) {
 
 struct Delivery : Reminders {
   void SetUp() override {
-    if (!testing_support::have_dbus_daemon()) GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
+    if (!testing_support::have_dbus_daemon())
+      GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus)";
     bus.emplace(dir.path());
     ASSERT_FALSE(bus->address().empty()) << "the private session bus did not start";
     address.emplace(bus->address());
@@ -187,7 +208,8 @@ TEST_F(Delivery, PostsExactlyTheDueRemindersOnceWithTheirTitleTextAndIcons) {
     EXPECT_EQ(n.app_name, "Zorbelin");
     EXPECT_EQ(n.summary, "Zorbelin");
     EXPECT_EQ(n.body, kText);
-    EXPECT_TRUE(n.app_icon.starts_with("file://") && n.app_icon.ends_with("/art/notify/icon_0.svg")) << n.app_icon;
+    EXPECT_TRUE(n.app_icon.starts_with("file://") && n.app_icon.ends_with("/art/notify/icon_0.svg"))
+        << n.app_icon;
     EXPECT_TRUE(n.image_path.ends_with("/art/notify/icon_1.svg")) << n.image_path;
     EXPECT_EQ(n.actions, (std::vector<std::string>{"default", "Play"}));
     EXPECT_EQ(n.urgency, 1);

@@ -106,8 +106,8 @@ class NotificationServer {
     if (conn_) {
       info_ = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
       static const GDBusInterfaceVTable vtable{&NotificationServer::on_call, nullptr, nullptr, {}};
-      registration_ = g_dbus_connection_register_object(conn_, "/org/freedesktop/Notifications",
-                                                        info_->interfaces[0], &vtable, this, nullptr, nullptr);
+      registration_ = g_dbus_connection_register_object(
+          conn_, "/org/freedesktop/Notifications", info_->interfaces[0], &vtable, this, nullptr, nullptr);
       GVariant* r = g_dbus_connection_call_sync(
           conn_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
           g_variant_new("(su)", "org.freedesktop.Notifications", 4u), G_VARIANT_TYPE("(u)"),
@@ -180,8 +180,8 @@ class NotificationServer {
       const gchar** actions = nullptr;
       GVariant* hints = nullptr;
       gint32 timeout = 0;
-      g_variant_get(params, "(&su&s&s&s^a&s@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints,
-                    &timeout);
+      g_variant_get(params, "(&su&s&s&s^a&s@a{sv}i)", &app, &replaces, &icon, &summary, &body, &actions,
+                    &hints, &timeout);
       ReceivedNotification n{app, icon, summary, body, {}, {}, -1};
       const gchar* image = nullptr;
       if (g_variant_lookup(hints, "image-path", "&s", &image)) n.image_path = image;

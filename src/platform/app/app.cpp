@@ -148,7 +148,7 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   cli.add_option("--now", now_text,
                  std::string("Headless: the wall clock the services see starts at TIME (default ") +
                      WallClock::kDefaultVirtualStart +
-                     ") and moves with the frames; the reminder commands take it as the time now")
+                     ") and moves with the frames; the reminder commands' time now")
       ->type_name("TIME");
   cli.add_flag("--reminders", options.list_reminders, "List the pending return reminders and quit");
   cli.add_flag("--deliver-reminders", options.deliver_reminders,

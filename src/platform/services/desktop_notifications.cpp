@@ -93,7 +93,9 @@ struct GDeleter {
     if (p) Free(p);
   }
 };
-void unref_object(GDBusConnection* c) { g_object_unref(c); }
+void unref_object(GDBusConnection* c) {
+  g_object_unref(c);
+}
 using Connection = std::unique_ptr<GDBusConnection, GDeleter<GDBusConnection, unref_object>>;
 using Variant = std::unique_ptr<GVariant, GDeleter<GVariant, g_variant_unref>>;
 using MainLoop = std::unique_ptr<GMainLoop, GDeleter<GMainLoop, g_main_loop_unref>>;
@@ -159,15 +161,16 @@ void start_game_from_reminder(const Delivery& d) {
   }
 }
 
-void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal, GVariant* params,
-               gpointer data) {
+void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+               GVariant* params, gpointer data) {
   auto& d = *static_cast<Delivery*>(data);
   guint32 id = 0;
   if (g_str_equal(signal, "ActionInvoked") && g_variant_is_of_type(params, G_VARIANT_TYPE("(us)"))) {
     const gchar* action = nullptr;
     g_variant_get(params, "(u&s)", &id, &action);
     if (d.open.count(id) && g_str_equal(action, "default")) start_game_from_reminder(d);
-  } else if (g_str_equal(signal, "NotificationClosed") && g_variant_is_of_type(params, G_VARIANT_TYPE("(uu)"))) {
+  } else if (g_str_equal(signal, "NotificationClosed") &&
+             g_variant_is_of_type(params, G_VARIANT_TYPE("(uu)"))) {
     guint32 reason = 0;
     g_variant_get(params, "(uu)", &id, &reason);
     d.open.erase(id);
@@ -212,7 +215,8 @@ std::optional<guint32> post(GDBusConnection* bus, const Reminder& r, const Remin
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   const std::string large = icon_uri(n.large_icon);
-  if (!large.empty()) g_variant_builder_add(&hints, "{sv}", "image-path", g_variant_new_string(large.c_str()));
+  if (!large.empty())
+    g_variant_builder_add(&hints, "{sv}", "image-path", g_variant_new_string(large.c_str()));
   auto channel = schedule.channels.find(n.channel);
   // A low-importance channel posts quietly; critical is left to alarms that must stay on screen.
   const int importance = channel == schedule.channels.end() ? 3 : channel->second.importance;
@@ -222,8 +226,8 @@ std::optional<guint32> post(GDBusConnection* bus, const Reminder& r, const Remin
   GError* e = nullptr;
   Variant reply(g_dbus_connection_call_sync(
       bus, kBusName, kPath, kInterface, "Notify",
-      g_variant_new("(susssasa{sv}i)", "Zorbelin", 0u, small.c_str(), n.title.c_str(), n.text.c_str(), &actions,
-                    &hints, -1),
+      g_variant_new("(susssasa{sv}i)", "Zorbelin", 0u, small.c_str(), n.title.c_str(), n.text.c_str(),
+                    &actions, &hints, -1),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &e));
   if (!reply) {
     error = take_message(e);
@@ -278,8 +282,9 @@ int deliver_desktop_reminders(const DesktopServices& desktop, std::ostream& out)
   MainLoop loop(g_main_loop_new(nullptr, false));
   Delivery d{&desktop.options, loop.get(), {}, 0};
   // Only the notification service's own signals count.
-  const guint subscription = g_dbus_connection_signal_subscribe(
-      bus.get(), kBusName, kInterface, nullptr, kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, on_signal, &d, nullptr);
+  const guint subscription =
+      g_dbus_connection_signal_subscribe(bus.get(), kBusName, kInterface, nullptr, kPath, nullptr,
+                                         G_DBUS_SIGNAL_FLAGS_NONE, on_signal, &d, nullptr);
 
   int status = 0;
   for (Reminder* r : due) {

@@ -61,7 +61,9 @@ class RecordingNotifications : public NotificationService {
             {"vibration", c.enable_vibration},
             {"vibration_pattern", c.vibration_pattern}});
   }
-  void delete_channel(const std::string& id) override { record("notifications", "delete_channel", {{"id", id}}); }
+  void delete_channel(const std::string& id) override {
+    record("notifications", "delete_channel", {{"id", id}});
+  }
   int schedule(const LocalNotification& n, double seconds_from_now) override {
     record("notifications", "schedule",
            {{"channel", n.channel},
@@ -137,7 +139,9 @@ void Services::set_game_hidden(bool hidden) {
   g_game_hidden = hidden;
   for (auto& l : std::vector<std::function<void(bool)>>(g_hidden_listeners)) l(hidden);
 }
-bool Services::game_hidden() { return g_game_hidden; }
+bool Services::game_hidden() {
+  return g_game_hidden;
+}
 void Services::on_game_hidden(std::function<void(bool)> listener) {
   g_hidden_listeners.push_back(std::move(listener));
 }

@@ -168,7 +168,8 @@ std::vector<Reminder*> ReminderSchedule::due_at(double now) {
   std::vector<Reminder*> out;
   for (Reminder& r : reminders)
     if (!r.delivered && r.due <= now) out.push_back(&r);
-  std::stable_sort(out.begin(), out.end(), [](const Reminder* a, const Reminder* b) { return a->due < b->due; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Reminder* a, const Reminder* b) { return a->due < b->due; });
   return out;
 }
 
@@ -176,7 +177,8 @@ std::vector<const Reminder*> ReminderSchedule::pending() const {
   std::vector<const Reminder*> out;
   for (const Reminder& r : reminders)
     if (!r.delivered) out.push_back(&r);
-  std::stable_sort(out.begin(), out.end(), [](const Reminder* a, const Reminder* b) { return a->due < b->due; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Reminder* a, const Reminder* b) { return a->due < b->due; });
   return out;
 }
 

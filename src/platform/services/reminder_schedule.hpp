@@ -36,9 +36,9 @@ class ReminderSchedule {
   bool save(const Log& log) const;
 
   int add(const LocalNotification& notification, double due);
-  void drop_pending();    // every reminder not delivered yet
-  void drop_delivered();  // every reminder already posted
-  std::vector<Reminder*> due_at(double now);  // pending and due, earliest first
+  void drop_pending();                           // every reminder not delivered yet
+  void drop_delivered();                         // every reminder already posted
+  std::vector<Reminder*> due_at(double now);     // pending and due, earliest first
   std::vector<const Reminder*> pending() const;  // earliest first
 
   std::map<std::string, NotificationChannel> channels;

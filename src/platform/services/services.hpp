@@ -65,7 +65,7 @@ struct NotificationChannel {
 // A local notification as the game builds it.
 struct LocalNotification {
   std::string title, text;
-  std::string small_icon, large_icon;  // icon names, resolved by the backend
+  std::string small_icon, large_icon;      // icon names, resolved by the backend
   std::array<float, 4> color{0, 0, 0, 0};  // accent colour, RGBA 0..1
   std::string channel;
 };
