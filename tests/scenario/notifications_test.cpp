@@ -164,6 +164,17 @@ TEST_F(Reminders, ABrokenScheduleFileIsSetAsideAndReplaced) {
   EXPECT_EQ(listing().size(), 9u);
 }
 
+TEST_F(Reminders, AFolderThatCannotBeWrittenIsSaidOnceAndTheGamePlaysOn) {
+  dir.write("file", "");
+  prefs = quote((dir.path() / "file" / "prefs.db").string());
+  json report = start(kStart, 16);
+  int said = 0;
+  for (const json& line : report["log"])
+    said += line.get<std::string>().starts_with("the reminder schedule was not saved");
+  EXPECT_EQ(said, 1) << report["log"].dump();
+  EXPECT_EQ(report["result"], "none");
+}
+
 // ---- delivery ----
 
 struct Delivery : Reminders {

@@ -68,14 +68,20 @@ class DesktopNotifications : public NotificationService {
  private:
   template <class F>
   void change(F&& edit) {
-    ReminderSchedule s = ReminderSchedule::load(file_, log_line);
+    // A folder that cannot be written is said once, not at every one of the start's calls.
+    auto log_once = [this](const std::string& line) {
+      if (!complained_) log_line(line);
+      complained_ = true;
+    };
+    ReminderSchedule s = ReminderSchedule::load(file_, log_once);
     edit(s);
-    s.save(log_line);
+    s.save(log_once);
   }
 
   std::filesystem::path file_;
   std::unique_ptr<NotificationService> record_;
   std::optional<int> opened_from_;
+  bool complained_ = false;
 };
 
 // ---- delivery over D-Bus ----
