@@ -96,6 +96,7 @@ TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
       {"bad --window", "", "--scene Game --window 1024by768",
        "--window \"1024by768\": expected WIDTHxHEIGHT"},
       {"tiny --window", "", "--scene Game --window 100x100", "at least 320x180"},
+      {"both reminder commands", "", "--reminders --deliver-reminders", "choose one"},
       {"bad set line", "set coin lots\n", "", "shots.txt:1: expected 'set KEY INTEGER'"},
       {"unclosed quote", "\nset \"Level Tesla 2\n", "", "shots.txt:2: the key's quote is not closed"},
       {"scene part without a name", "at 0.1 up\nscene\n", "", "shots.txt:2: expected 'scene NAME'"},
@@ -122,8 +123,9 @@ TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
 TEST_F(HeadlessRunner, HelpListsTheOptions) {
   auto r = run_zorbelin("--help", dir.path());
   EXPECT_EQ(r.status, 0);
-  for (const char* opt : {"--headless", "--scene", "--level", "--script", "--seconds", "--report", "--prefs",
-                          "--set", "--screenshot", "--tree", "--window"})
+  for (const char* opt :
+       {"--headless", "--scene", "--level", "--script", "--seconds", "--report", "--prefs", "--set",
+        "--screenshot", "--tree", "--window", "--reminders", "--deliver-reminders", "--from-reminder"})
     EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 

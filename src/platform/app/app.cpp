@@ -15,6 +15,7 @@
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
 #include "platform/prefs/pref_store.hpp"
+#include "platform/services/desktop_notifications.hpp"
 #include "platform/services/desktop_services.hpp"
 #include "platform/time/wall_clock.hpp"
 
@@ -146,8 +147,14 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   std::string now_text;
   cli.add_option("--now", now_text,
                  std::string("Headless: the wall clock the services see starts at TIME (default ") +
-                     WallClock::kDefaultVirtualStart + ") and moves with the frames")
+                     WallClock::kDefaultVirtualStart +
+                     ") and moves with the frames; the reminder commands' time now")
       ->type_name("TIME");
+  cli.add_flag("--reminders", options.list_reminders, "List the pending return reminders and quit");
+  cli.add_flag("--deliver-reminders", options.deliver_reminders,
+               "Post the reminders that are due as desktop notifications and quit (a timer runs this)");
+  cli.add_flag("--from-reminder", options.from_reminder,
+               "The game was started by tapping a reminder (the reminder does this)");
   std::string window_size;
   cli.add_option("--window", window_size,
                  "Window size WxH (also for a screenshot; headless: the view's size)")
@@ -191,6 +198,24 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   if (!options.screenshot.empty() && !options.seconds) options.seconds = 1.0;
   if (!options.data_dir.empty()) Resources::get().set_root(options.data_dir);
 
+  if (options.list_reminders && options.deliver_reminders) {
+    std::cerr << "zorbelin: --reminders and --deliver-reminders: choose one\n";
+    return 2;
+  }
+  const std::filesystem::path prefs_path =
+      options.prefs.empty() ? default_prefs_path() : std::filesystem::path(options.prefs);
+  // The reminder schedule lives beside the store; neither command opens a scene or the store itself.
+  // Their wall clock is the real one unless --now says otherwise.
+  if (options.list_reminders || options.deliver_reminders) {
+    if (options.now)
+      WallClock::use_virtual(*options.now);
+    else
+      WallClock::use_real();
+    const DesktopServices desktop{options, prefs_path.parent_path()};
+    return options.list_reminders ? list_desktop_reminders(desktop, std::cout)
+                                  : deliver_desktop_reminders(desktop, std::cout);
+  }
+
   // Headless runs touch neither the audio device nor the display, and their services see a clock that
   // moves with the frames.
   if (options.headless) Audio::set_enabled(false);
@@ -204,8 +229,6 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   World world;
   World::set_current(&world);
   world.log().set_echo(options.verbose);
-  std::filesystem::path prefs_path =
-      options.prefs.empty() ? default_prefs_path() : std::filesystem::path(options.prefs);
   PrefStore prefs(prefs_path, [&](const std::string& line) {
     std::cerr << "zorbelin: " << line << '\n';
     world.log().write(line);

@@ -26,6 +26,9 @@ struct AppOptions {
   std::string data_dir;                           // --data DIR
   std::optional<std::pair<int, int>> window;      // --window WxH: window (or headless view) size
   std::optional<double> now;                      // --now TIME: a headless run's wall clock starts there
+  bool list_reminders = false;                    // --reminders: print the pending reminders and quit
+  bool deliver_reminders = false;                 // --deliver-reminders: post the due ones and quit
+  bool from_reminder = false;                     // --from-reminder: started by tapping a reminder
 };
 
 }  // namespace engine

@@ -54,16 +54,35 @@ class RecordingAnalytics : public AnalyticsService {
 
 class RecordingNotifications : public NotificationService {
  public:
-  void register_channel(const std::string& id, const std::string&, const std::string&) override {
-    record("notifications", "register_channel", {{"channel", id}});
+  void register_channel(const NotificationChannel& c) override {
+    record("notifications", "register_channel",
+           {{"id", c.id},
+            {"channel_name", c.name},
+            {"description", c.description},
+            {"importance", c.importance},
+            {"visibility", c.lockscreen_visibility},
+            {"bypass_dnd", c.can_bypass_dnd},
+            {"badge", c.can_show_badge},
+            {"lights", c.enable_lights},
+            {"vibration", c.enable_vibration},
+            {"vibration_pattern", c.vibration_pattern}});
   }
-  int schedule(const std::string& channel, const std::string& title, const std::string&,
-               double seconds_from_now) override {
+  void delete_channel(const std::string& id) override {
+    record("notifications", "delete_channel", {{"id", id}});
+  }
+  int schedule(const LocalNotification& n, double seconds_from_now) override {
     record("notifications", "schedule",
-           {{"channel", channel}, {"title", title}, {"seconds", seconds_from_now}});
+           {{"channel", n.channel},
+            {"title", n.title},
+            {"text", n.text},
+            {"small_icon", n.small_icon},
+            {"large_icon", n.large_icon},
+            {"color", n.color},
+            {"hours", seconds_from_now / 3600.0}});
     return ++next_id_;
   }
   void cancel_all() override { record("notifications", "cancel_all"); }
+  void cancel_all_shown() override { record("notifications", "cancel_all_shown"); }
   std::optional<int> opened_from() const override { return std::nullopt; }
 
  private:
@@ -88,6 +107,10 @@ Backends& backends() {
 }
 
 }  // namespace
+
+std::unique_ptr<NotificationService> make_recording_notifications() {
+  return std::make_unique<RecordingNotifications>();
+}
 
 AdService& Services::ads() {
   return *backends().ads;
@@ -122,7 +145,9 @@ void Services::set_game_hidden(bool hidden) {
   g_game_hidden = hidden;
   for (auto& l : std::vector<std::function<void(bool)>>(g_hidden_listeners)) l(hidden);
 }
-bool Services::game_hidden() { return g_game_hidden; }
+bool Services::game_hidden() {
+  return g_game_hidden;
+}
 void Services::on_game_hidden(std::function<void(bool)> listener) {
   g_hidden_listeners.push_back(std::move(listener));
 }

@@ -4,10 +4,12 @@
 // "service" report event.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -51,18 +53,41 @@ class AnalyticsService {
   virtual void log_event(const std::string& name) = 0;
 };
 
+// A notification channel: how the system presents the notifications posted on it.
+struct NotificationChannel {
+  std::string id, name, description;
+  int importance = 3;             // 0 (none) to 4 (high, the highest)
+  int lockscreen_visibility = 0;  // -1 secret, 0 private, 1 public
+  bool can_bypass_dnd = false, can_show_badge = false, enable_lights = false, enable_vibration = false;
+  std::vector<long> vibration_pattern;  // milliseconds off, on, off, ...; empty: none
+};
+
+// A local notification as the game builds it.
+struct LocalNotification {
+  std::string title, text;
+  std::string small_icon, large_icon;      // icon names, resolved by the backend
+  std::array<float, 4> color{0, 0, 0, 0};  // accent colour, RGBA 0..1
+  std::string channel;
+};
+
 class NotificationService {
  public:
   virtual ~NotificationService() = default;
-  virtual void register_channel(const std::string& id, const std::string& name,
-                                const std::string& description) = 0;
+  virtual void register_channel(const NotificationChannel& channel) = 0;
+  virtual void delete_channel(const std::string& id) = 0;
   // Fires `seconds_from_now` later; returns its id.
-  virtual int schedule(const std::string& channel, const std::string& title, const std::string& text,
-                       double seconds_from_now) = 0;
+  virtual int schedule(const LocalNotification& notification, double seconds_from_now) = 0;
+  // Every notification of the game still waiting to fire.
   virtual void cancel_all() = 0;
+  // Every notification of the game that is being shown.
+  virtual void cancel_all_shown() = 0;
   // The notification whose tap started this run, if any (its id).
   virtual std::optional<int> opened_from() const = 0;
 };
+
+// The recording notification backend: reports each call as a "service" event and does nothing else.
+// Other backends keep its events by passing their calls on to one.
+std::unique_ptr<NotificationService> make_recording_notifications();
 
 class LinkService {
  public:
