@@ -112,9 +112,6 @@ void GameController::on_created() {
 
 void GameController::on_start() {
   const int N = LevelController::levelCurrent;
-  // The level's "no video" notice, hidden again by a routine of this controller.
-  AdsManager::cantLoadAds = cantLoadAds;
-  AdsManager::cantLoadAdsHost = Ref<engine::Behaviour>(*this);
   // 1. switches and banner
   if (SoundManager* sm = SoundManager::_instance.get()) sm->CheckSound();
   AdsManager::hideBanner();
