@@ -28,6 +28,7 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/label.hpp"
 #include "platform/ui/notice.hpp"
+#include "platform/services/services.hpp"
 #include "services/ads_manager.hpp"
 #include "services/analytics_manager.hpp"
 #include "weapons/item_manager.hpp"
@@ -248,8 +249,8 @@ void GameController::on_frame() {
   set_text(txt_coin, std::to_string(coins));
   // 2.
   start_routine(CheckFailed());
-  // 3.
-  if (mode_gameplay == PLAY && !ReadPointer()) return;
+  // 3. (not while an advert covers the screen: its taps are its own)
+  if (mode_gameplay == PLAY && !engine::Services::game_hidden() && !ReadPointer()) return;
   // 4.
   WriteCounters();
 }

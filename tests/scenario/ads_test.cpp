@@ -83,6 +83,7 @@ struct Ads : testing_support::LevelFixture {
   void close_card() {
     ASSERT_TRUE(shown("/HouseAds/card/btn_close")) << "the card's close button is up";
     click("/HouseAds/card/btn_close");
+    tick(1.0 / 60);
   }
   int coins() { return prefs->get_int("coin", 0); }
   int reward_events() { return count_events("service", "event", "Reward Ads"); }
@@ -276,7 +277,8 @@ TEST_F(Ads, AVideoWatchedToTheEndInALevelPaysOneHundred) {
   ASSERT_TRUE(card_up());
   EXPECT_TRUE(shown("/HouseAds/card/btn_close")) << "a video can be left at once";
   EXPECT_TRUE(shown("/HouseAds/card/countdown"));
-  tick(4.8);
+  click("/HouseAds/card/title");  // a tap on the card, in the middle of the level's screen
+  tick(4.8 - 2.0 / 60);
   EXPECT_EQ(coins(), 40) << "not before the countdown ends";
   tick(0.3);
   EXPECT_EQ(coins(), 140);
@@ -285,6 +287,7 @@ TEST_F(Ads, AVideoWatchedToTheEndInALevelPaysOneHundred) {
   close_card();
   EXPECT_FALSE(card_up());
   EXPECT_EQ(coins(), 140);
+  EXPECT_EQ(count_events("fire"), 0) << "the taps on the card and the one that closes it fire nothing";
   EXPECT_EQ(count_events("service", "call", "load_rewarded"), 2) << "the next video is asked for";
 }
 

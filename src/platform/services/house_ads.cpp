@@ -206,7 +206,9 @@ void HouseAds::show_rewarded() {
 void HouseAds::update_banner() {
   HouseAdsScreen* s = screen_.get();
   if (!s || !s->banner) return;
-  bool on = banner_.state == State::Loaded && banner_visible_;
+  // A full-window card covers everything, the banner too.
+  const bool card_up = interstitial_.state == State::Showing || rewarded_.state == State::Showing;
+  bool on = banner_.state == State::Loaded && banner_visible_ && !card_up;
   s->banner->set_active(on);
 }
 
@@ -230,12 +232,22 @@ void HouseAds::show_card(Slot& slot, bool rewarded) {
     if (s->btn_close) s->btn_close->set_active(rewarded);
     if (s->card) s->card->set_active(true);
   }
+  update_banner();
+  unhide_after_frame_.reset();
   Services::set_game_hidden(true);
 }
 
 void HouseAds::hide_card() {
   if (HouseAdsScreen* s = screen_.get(); s && s->card) s->card->set_active(false);
-  Services::set_game_hidden(false);
+  // The tap that closed the card is the card's: the game gets the screen back on the next frame, so
+  // it never reads that release as its own.
+  World* w = World::current();
+  if (w) {
+    unhide_after_frame_ = w->clock().frame();
+  } else {
+    Services::set_game_hidden(false);
+  }
+  update_banner();
 }
 
 void HouseAds::close_card() {
@@ -255,6 +267,13 @@ void HouseAds::close_card() {
 
 void HouseAds::pump() {
   const double now = WallClock::now();
+  if (unhide_after_frame_) {
+    World* w = World::current();
+    if (!w || w->clock().frame() > *unhide_after_frame_) {
+      unhide_after_frame_.reset();
+      Services::set_game_hidden(false);
+    }
+  }
   auto answer = [&](Slot& slot, const char* kind, std::function<void()> on_loaded,
                     std::function<void()> on_failed) {
     if (slot.state != State::Loading || now < slot.ready_at) return;

@@ -9,7 +9,9 @@
 //   "house_rewarded_fail" = 1  rewarded-video loads fail
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,7 @@ class HouseAds : public AdService {
   int next_card_ = 0;
   std::vector<std::function<void()>> queue_;
   Ref<HouseAdsScreen> screen_;
+  std::optional<std::int64_t> unhide_after_frame_;
 };
 
 // The persistent canvas with the card and the banner strip; its frame hook drives the network.
