@@ -207,6 +207,21 @@ TEST_F(Ads, TwoAdvertsClosedInARowBothCarryOutTheirAction) {
   EXPECT_TRUE(HomeController::hidePnLevel);
 }
 
+// A broken card file: one clear line, and the adverts still run on a plain card.
+TEST_F(Ads, ABrokenCardFileStillShowsAClosableCard) {
+  dir.write("data/ads/cards.json", "{ \"cards\": [ { \"title\": ");
+  start_room_with_advert();
+  click("/Canvas/btn_pause");
+  ASSERT_TRUE(card_up());
+  EXPECT_EQ(find("/HouseAds/card/title")->get_component<engine::Label>()->text, "Zorbelin");
+  int complaints = 0;
+  for (const auto& line : world->log().lines()) complaints += line.find("cards.json") != std::string::npos;
+  EXPECT_EQ(complaints, 1);
+  tick(2.1);
+  close_card();
+  EXPECT_TRUE(shown("/Canvas/pn_pause"));
+}
+
 // "next" raises the level on 1 to 49; past the last openable level it opens the level select.
 TEST_F(Ads, NextLoadsTheFollowingLevelOrTheLevelSelectAfterFifty) {
   struct Case {

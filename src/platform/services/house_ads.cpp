@@ -1,6 +1,7 @@
 #include "platform/services/house_ads.hpp"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -54,25 +55,27 @@ void complain(const std::string& line) {
   if (World* w = World::current()) w->log().write(line);
 }
 
-// The promotion cards, read once; a broken file leaves one plain card so the adverts still run.
+// The promotion cards, read once per data folder; a broken file leaves one plain card so the adverts
+// still run.
 const std::vector<Card>& cards() {
-  static const std::vector<Card> all = [] {
-    std::vector<Card> out;
-    const auto path = Resources::get().root() / kCardsFile;
-    try {
-      std::ifstream in(path);
-      if (!in) throw std::runtime_error("cannot be read");
-      nlohmann::json j = nlohmann::json::parse(in);
-      for (const auto& c : j.at("cards"))
-        out.push_back({c.at("title").get<std::string>(), c.at("text").get<std::string>(),
-                       c.at("art").get<std::string>()});
-    } catch (const std::exception& e) {
-      complain(path.string() + ": " + e.what() + "; the house adverts show a plain card");
-      out.clear();
-    }
-    if (out.empty()) out.push_back({"Zorbelin", "Thanks for playing!", "ads/card_chapter.svg"});
-    return out;
-  }();
+  static std::filesystem::path read_from;
+  static std::vector<Card> all;
+  const auto path = Resources::get().root() / kCardsFile;
+  if (!all.empty() && path == read_from) return all;
+  read_from = path;
+  all.clear();
+  try {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot be read");
+    nlohmann::json j = nlohmann::json::parse(in);
+    for (const auto& c : j.at("cards"))
+      all.push_back({c.at("title").get<std::string>(), c.at("text").get<std::string>(),
+                     c.at("art").get<std::string>()});
+  } catch (const std::exception& e) {
+    complain(path.string() + ": " + e.what() + "; the house adverts show a plain card");
+    all.clear();
+  }
+  if (all.empty()) all.push_back({"Zorbelin", "Thanks for playing!", "ads/card_chapter.svg"});
   return all;
 }
 
