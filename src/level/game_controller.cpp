@@ -23,6 +23,7 @@
 #include "platform/input/input.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/line_renderer.hpp"
+#include "platform/services/services.hpp"
 #include "platform/time/tween.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
@@ -112,9 +113,6 @@ void GameController::on_created() {
 
 void GameController::on_start() {
   const int N = LevelController::levelCurrent;
-  // The level's "no video" notice, hidden again by a routine of this controller.
-  AdsManager::cantLoadAds = cantLoadAds;
-  AdsManager::cantLoadAdsHost = Ref<engine::Behaviour>(*this);
   // 1. switches and banner
   if (SoundManager* sm = SoundManager::_instance.get()) sm->CheckSound();
   AdsManager::hideBanner();
@@ -251,8 +249,8 @@ void GameController::on_frame() {
   set_text(txt_coin, std::to_string(coins));
   // 2.
   start_routine(CheckFailed());
-  // 3.
-  if (mode_gameplay == PLAY && !ReadPointer()) return;
+  // 3. (not while an advert covers the screen: its taps are its own)
+  if (mode_gameplay == PLAY && !engine::Services::game_hidden() && !ReadPointer()) return;
   // 4.
   WriteCounters();
 }

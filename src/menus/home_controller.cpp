@@ -47,16 +47,6 @@ ZB_UI_ACTIONS(HomeController) {
 
 void HomeController::on_created() {
   instance = Ref<HomeController>(*this);
-  // The rewarded video's "no video" notice is this scene's while the menu is open.
-  AdsManager::cantLoadAds = cantLoadAds;
-  AdsManager::cantLoadAdsHost = Ref<engine::Behaviour>(*this);
-}
-
-void HomeController::on_destroyed() {
-  if (AdsManager::cantLoadAdsHost.get() == this) {
-    AdsManager::cantLoadAds.reset();
-    AdsManager::cantLoadAdsHost.reset();
-  }
 }
 
 void HomeController::on_start() {

@@ -26,7 +26,6 @@ class HomeController : public engine::Behaviour {
   void on_created() override;
   void on_start() override;
   void on_frame() override;
-  void on_destroyed() override;
 
   void ButtonPlay();
   void ButtonBackHome(engine::GameObject* gob);

@@ -177,10 +177,11 @@ TEST_F(Buttons, TheVideoOfferPausesAndCancelResumes) {
 TEST_F(Buttons, WatchWithNoVideoLoadedShowsTheNoticeForTwoSecondsAndAsksForOne) {
   start_room();
   click("/Canvas/btn_video");
+  const int requests = count_events("service", "call", "load_rewarded");
   click("/Canvas/pn_showAds/btn_watch");
   EXPECT_TRUE(shown("/Canvas/cantLoadAds"));
   EXPECT_TRUE(shown("/Canvas/pn_showAds")) << "the offer stays: the player may try again";
-  EXPECT_EQ(count_events("service", "call", "load_rewarded"), 1);
+  EXPECT_EQ(count_events("service", "call", "load_rewarded"), requests + 1);
   EXPECT_EQ(count_events("service", "call", "show_rewarded"), 0);
   seconds(1.9);
   EXPECT_TRUE(shown("/Canvas/cantLoadAds"));

@@ -57,7 +57,7 @@ class LevelFixture : public ::testing::Test {
     namespace fs = std::filesystem;
     fs::path root = dir.path() / "data";
     fs::create_directories(root / "levels");
-    for (const char* sub : {"scenes", "templates", "art", "sounds", "fonts"})
+    for (const char* sub : {"scenes", "templates", "art", "sounds", "fonts", "ads"})
       if (!fs::exists(root / sub)) fs::create_directory_symlink(fs::path(ZB_DATA_DIR) / sub, root / sub);
     dir.write("data/levels/Level 99.json", json);
     engine::Resources::get().set_root(root);

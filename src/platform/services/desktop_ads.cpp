@@ -1,8 +1,11 @@
 #include "platform/services/desktop_services.hpp"
+#include "platform/services/house_ads.hpp"
 
 namespace engine {
 
-// Until the desktop backend exists the recording one stays in place.
-void install_desktop_ads(const DesktopServices&) {}
+// The desktop's network is the game's own promotion cards, in a window and headless alike.
+void install_desktop_ads(const DesktopServices&) {
+  install_house_ads();
+}
 
 }  // namespace engine
