@@ -41,12 +41,7 @@ struct Ads : testing_support::LevelFixture {
     AdsManager::modeshowAdsFull.clear();
   }
   // Frames with the wall clock moving along, as in a headless run.
-  void tick(double s) {
-    for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i) {
-      world->run_frame(1.0 / 60);
-      engine::WallClock::advance(1.0 / 60);
-    }
-  }
+  void tick(double s) { seconds(s); }
   void start_menu() {
     GameStatic::Reset();
     world = std::make_unique<engine::World>();
@@ -63,16 +58,7 @@ struct Ads : testing_support::LevelFixture {
     engine::GameObject* o = find(path);
     return o && o->active_in_hierarchy();
   }
-  void click(const std::string& path) {
-    engine::GameObject* o = find(path);
-    ASSERT_NE(o, nullptr) << path;
-    auto p = engine::screen_point_of(*o);
-    ASSERT_TRUE(p) << path << " is not on screen";
-    input().queue({engine::PointerEvent::Kind::Down, *p});
-    tick(1.0 / 60);
-    input().queue({engine::PointerEvent::Kind::Up, *p});
-    tick(1.0 / 60);
-  }
+  void click(const std::string& path) { tap(path); }
   // The gate with an action, as a level's button calls it.
   void gate(const std::string& action) {
     AdsManager::modeshowAdsFull = action;

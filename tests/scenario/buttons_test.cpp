@@ -30,16 +30,8 @@ struct Buttons : testing_support::LevelFixture {
     engine::GameObject* o = find(path);
     return o && o->active_self();
   }
-  // Press and release on the object's place on screen, then let the frame after the release run.
   void click(const std::string& path) {
-    engine::GameObject* o = find(path);
-    ASSERT_NE(o, nullptr) << path;
-    auto p = engine::screen_point_of(*o);
-    ASSERT_TRUE(p) << path << " is not on screen";
-    input().queue({engine::PointerEvent::Kind::Down, *p});
-    frames(1);
-    input().queue({engine::PointerEvent::Kind::Up, *p});
-    frames(1);
+    tap(path);
   }
   void key_back() {
     input().queue_key("back");

@@ -49,15 +49,9 @@ struct Menu : testing_support::LevelFixture {
   }
   // A press and release on the object's centre, as a player's tap.
   void click(const std::string& path) {
-    engine::GameObject* o = find(path);
-    ASSERT_NE(o, nullptr) << path;
-    auto at = engine::screen_point_of(*o);
-    ASSERT_TRUE(at.has_value()) << path << " is not on screen";
-    input().queue({engine::PointerEvent::Kind::Down, *at});
-    frames(1);
-    input().queue({engine::PointerEvent::Kind::Up, *at});
+    tap(path);
     // What the click opened starts on the frame after.
-    frames(2);
+    frames(1);
   }
   void key(const std::string& name) {
     input().queue_key(name);

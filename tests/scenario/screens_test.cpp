@@ -47,12 +47,7 @@ class Screens : public testing_support::LevelFixture {
   }
   void click(GameObject* o) {
     ASSERT_NE(o, nullptr);
-    auto p = engine::screen_point_of(*o);
-    ASSERT_TRUE(p) << o->name() << " is off screen";
-    input().queue({engine::PointerEvent::Kind::Down, *p});
-    frames(1);
-    input().queue({engine::PointerEvent::Kind::Up, *p});
-    frames(1);
+    tap(*o);
   }
   // A fresh world whose window has the given shape; the level starts in it.
   void restart_in_window(int w, int h) {

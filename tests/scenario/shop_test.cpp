@@ -43,14 +43,7 @@ struct Shop : testing_support::LevelFixture {
     frames(1);
   }
   void close_shop() { click(*find("/Canvas/pn_shop/btn_exit_shop")); }
-  void click(const GameObject& o) {
-    auto p = engine::screen_point_of(o);
-    ASSERT_TRUE(p) << o.path() << " is not on screen";
-    input().queue({engine::PointerEvent::Kind::Down, *p});
-    frames(1);
-    input().queue({engine::PointerEvent::Kind::Up, *p});
-    frames(1);
-  }
+  void click(const GameObject& o) { tap(o); }
   // Every item of the scene's shop, wherever the tutorial has put it.
   GameObject& item(const std::string& name) {
     GameObject* found = nullptr;

@@ -17,6 +17,8 @@
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
 #include "platform/prefs/pref_store.hpp"
+#include "platform/time/wall_clock.hpp"
+#include "platform/ui/screen_point.hpp"
 #include "support/temp_dir.hpp"
 #include "weapons/item_manager.hpp"
 
@@ -86,8 +88,12 @@ class LevelFixture : public ::testing::Test {
     use_test_level(kRoom);
     start_level(99);
   }
+  // Frames of 1/60 s; a virtual wall clock (the services' time) moves with them, as in a headless run.
   void frames(int n) {
-    for (int i = 0; i < n; ++i) world->run_frame(1.0 / 60);
+    for (int i = 0; i < n; ++i) {
+      world->run_frame(1.0 / 60);
+      engine::WallClock::advance(1.0 / 60);
+    }
   }
   void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 
@@ -102,6 +108,22 @@ class LevelFixture : public ::testing::Test {
     frames(2);
     up();
     frames(1);
+  }
+
+  // A tap on a user-interface object where it is drawn: pressed in one frame, released in the next,
+  // and the frame after the release run.
+  void tap(const engine::GameObject& o) {
+    auto p = engine::screen_point_of(o);
+    ASSERT_TRUE(p) << o.path() << " is not on screen";
+    input().queue({engine::PointerEvent::Kind::Down, *p});
+    frames(1);
+    input().queue({engine::PointerEvent::Kind::Up, *p});
+    frames(1);
+  }
+  void tap(const std::string& path) {
+    engine::GameObject* o = find(path);
+    ASSERT_NE(o, nullptr) << path;
+    tap(*o);
   }
 
   zorbelin::GameController& gc() { return *zorbelin::GameController::instance; }

@@ -1,4 +1,5 @@
 #include "platform/object/world.hpp"
+#include "platform/services/notification_json.hpp"
 #include "platform/services/services.hpp"
 
 #include <vector>
@@ -55,30 +56,19 @@ class RecordingAnalytics : public AnalyticsService {
 class RecordingNotifications : public NotificationService {
  public:
   void register_channel(const NotificationChannel& c) override {
-    record("notifications", "register_channel",
-           {{"id", c.id},
-            {"channel_name", c.name},
-            {"description", c.description},
-            {"importance", c.importance},
-            {"visibility", c.lockscreen_visibility},
-            {"bypass_dnd", c.can_bypass_dnd},
-            {"badge", c.can_show_badge},
-            {"lights", c.enable_lights},
-            {"vibration", c.enable_vibration},
-            {"vibration_pattern", c.vibration_pattern}});
+    Json extra = to_json(c);
+    // "name" is the report event's own key.
+    extra["channel_name"] = extra["name"];
+    extra.erase("name");
+    record("notifications", "register_channel", std::move(extra));
   }
   void delete_channel(const std::string& id) override {
     record("notifications", "delete_channel", {{"id", id}});
   }
   int schedule(const LocalNotification& n, double seconds_from_now) override {
-    record("notifications", "schedule",
-           {{"channel", n.channel},
-            {"title", n.title},
-            {"text", n.text},
-            {"small_icon", n.small_icon},
-            {"large_icon", n.large_icon},
-            {"color", n.color},
-            {"hours", seconds_from_now / 3600.0}});
+    Json extra = to_json(n);
+    extra["hours"] = seconds_from_now / 3600.0;
+    record("notifications", "schedule", std::move(extra));
     return ++next_id_;
   }
   void cancel_all() override { record("notifications", "cancel_all"); }

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/services/notification_json.hpp"
 #include "platform/time/wall_clock.hpp"
 
 namespace engine {
@@ -17,19 +18,6 @@ namespace engine {
 namespace {
 
 using nlohmann::json;
-
-json channel_json(const NotificationChannel& c) {
-  return {{"id", c.id},
-          {"name", c.name},
-          {"description", c.description},
-          {"importance", c.importance},
-          {"visibility", c.lockscreen_visibility},
-          {"bypass_dnd", c.can_bypass_dnd},
-          {"badge", c.can_show_badge},
-          {"lights", c.enable_lights},
-          {"vibration", c.enable_vibration},
-          {"vibration_pattern", c.vibration_pattern}};
-}
 
 NotificationChannel channel_from(const json& j) {
   NotificationChannel c;
@@ -47,16 +35,11 @@ NotificationChannel channel_from(const json& j) {
 }
 
 json reminder_json(const Reminder& r) {
-  const LocalNotification& n = r.notification;
-  return {{"id", r.id},
-          {"due", WallClock::format(r.due)},
-          {"delivered", r.delivered},
-          {"channel", n.channel},
-          {"title", n.title},
-          {"text", n.text},
-          {"small_icon", n.small_icon},
-          {"large_icon", n.large_icon},
-          {"color", n.color}};
+  json j = to_json(r.notification);
+  j["id"] = r.id;
+  j["due"] = WallClock::format(r.due);
+  j["delivered"] = r.delivered;
+  return j;
 }
 
 Reminder reminder_from(const json& j) {
@@ -115,7 +98,7 @@ ReminderSchedule ReminderSchedule::load(const std::filesystem::path& file, const
 
 bool ReminderSchedule::save(const Log& log) const {
   json j{{"next_id", next_id_}, {"channels", json::array()}, {"reminders", json::array()}};
-  for (const auto& [id, c] : channels) j["channels"].push_back(channel_json(c));
+  for (const auto& [id, c] : channels) j["channels"].push_back(to_json(c));
   for (const Reminder& r : reminders) j["reminders"].push_back(reminder_json(r));
   const std::string text = j.dump(2) + "\n";
 
