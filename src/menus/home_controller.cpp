@@ -25,6 +25,7 @@ ZB_REGISTER(HomeController) {
   f.field("pn_Shop", &HomeController::pn_Shop);
   f.field("pn_watchVideo", &HomeController::pn_watchVideo);
   f.field("txt_coin", &HomeController::txt_coin);
+  f.field("txt_coin_shop", &HomeController::txt_coin_shop);
   f.field("img_mussic", &HomeController::img_mussic);
   f.field("img_sound", &HomeController::img_sound);
   f.field("cantLoadAds", &HomeController::cantLoadAds);
@@ -60,7 +61,11 @@ void HomeController::on_start() {
 }
 
 void HomeController::on_frame() {
-  if (txt_coin) txt_coin->text = std::to_string(Prefs::get(GameStatic::str_coin, 0));
+  // The balances count their way to a new one, as on the level screen.
+  const int coins = Prefs::get(GameStatic::str_coin, 0);
+  const double dt = world().clock().unscaled_delta_time();
+  if (txt_coin) txt_coin->text = std::to_string(coins_shown_.shown(coins, dt));
+  if (txt_coin_shop) txt_coin_shop->text = std::to_string(shop_coins_shown_.shown(coins, dt));
   if (engine::Input::of(world()).key("back")) Back();
 }
 

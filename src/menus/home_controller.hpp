@@ -3,6 +3,7 @@
 // load lives in its statics.
 #pragma once
 
+#include "level/coin_counter.hpp"
 #include "platform/object/behaviour.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/label.hpp"
@@ -17,6 +18,8 @@ class HomeController : public engine::Behaviour {
 
   engine::Ref<engine::GameObject> pn_Home, pn_Level, pn_Shop, pn_watchVideo;
   engine::Ref<engine::Label> txt_coin;
+  // The shop panel's own balance, kept like the home screen's.
+  engine::Ref<engine::Label> txt_coin_shop;
   engine::Ref<engine::Image> img_mussic, img_sound;
   engine::Ref<engine::GameObject> cantLoadAds;
   engine::Ref<engine::GameObject> btnShop;
@@ -39,6 +42,7 @@ class HomeController : public engine::Behaviour {
   void ButtonQuitNo();
 
  private:
+  CoinCounter coins_shown_, shop_coins_shown_;
   // Esc / Android's back key: closes what lies on top, or asks whether to quit from the home screen.
   void Back();
 };

@@ -54,7 +54,9 @@ void LevelController::on_start() {
 }
 
 void LevelController::on_frame() {
-  if (txt_coin) txt_coin->text = std::to_string(Prefs::get(GameStatic::str_coin, 0));
+  if (txt_coin)
+    txt_coin->text = std::to_string(
+        coins_shown_.shown(Prefs::get(GameStatic::str_coin, 0), world().clock().unscaled_delta_time()));
 }
 
 void LevelController::BuildGrid() {

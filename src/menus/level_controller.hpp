@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "level/coin_counter.hpp"
 #include "platform/data/prefab.hpp"
 #include "platform/object/behaviour.hpp"
 #include "platform/render/sprite.hpp"
@@ -45,6 +46,7 @@ class LevelController : public engine::Behaviour {
  private:
   void BuildGrid();
   std::vector<engine::Ref<ButtonLevelElement>> buttons_;
+  CoinCounter coins_shown_;
 };
 
 }  // namespace zorbelin

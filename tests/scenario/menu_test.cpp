@@ -17,6 +17,7 @@
 #include "menus/menu_report.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/image.hpp"
+#include "platform/ui/label.hpp"
 #include "platform/ui/screen_point.hpp"
 #include "support/level_fixture.hpp"
 #include "support/run_binary.hpp"
@@ -235,6 +236,19 @@ TEST_F(Menu, SoundButtonClicksOnlyWhenItTurnsSoundOn) {
   EXPECT_EQ(prefs->get_int("music", -1), 0);
   EXPECT_EQ(clicks(), before + 2);
   EXPECT_EQ(music->sprite.path(), "ui/icon_music_off.svg");
+}
+
+// Every coin display of the menu shows the balance, the shop's too, and follows a purchase there.
+TEST_F(Menu, TheMenusCoinDisplaysShowTheBalance) {
+  start_menu({{"coin", 2500}, {"tutorial5", 1}, {"level_unlock", 6}});
+  auto text = [&](const std::string& path) { return find(path)->get_component<engine::Label>()->text; };
+  EXPECT_EQ(text("/Canvas/pn_Home/coin_bar/txt_coin"), "2500");
+  click("/Canvas/pn_Home/btnShop");
+  EXPECT_EQ(text("/Canvas/pn_Shop/txt_coin"), "2500");
+  click("/Canvas/pn_Shop/items/Damage/buy");
+  seconds(0.6);
+  EXPECT_EQ(prefs->get_int("coin", 0), 2300);
+  EXPECT_EQ(text("/Canvas/pn_Shop/txt_coin"), "2300");
 }
 
 TEST_F(Menu, BackFromALevelOpensTheSelectUntilTheHomeButton) {
