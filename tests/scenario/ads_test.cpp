@@ -42,18 +42,7 @@ struct Ads : testing_support::LevelFixture {
   }
   // Frames with the wall clock moving along, as in a headless run.
   void tick(double s) { seconds(s); }
-  void start_menu() {
-    GameStatic::Reset();
-    world = std::make_unique<engine::World>();
-    engine::World::set_current(world.get());
-    world->set_prefs(prefs.get());
-    game_hooks().install(*world);
-    world->set_scene_builder([](engine::World& w, const std::string& name) {
-      engine::TreeBuilder(w).build_scene(*engine::Resources::get().scene(name));
-    });
-    world->load_scene_now("Level");
-    tick(1.0 / 60);
-  }
+  void start_menu() { start_scene("Level"); }
   bool shown(const std::string& path) {
     engine::GameObject* o = find(path);
     return o && o->active_in_hierarchy();

@@ -36,17 +36,8 @@ struct Menu : testing_support::LevelFixture {
   }
   // Opens the menu scene on a store holding `keys`.
   void start_menu(const std::vector<std::pair<std::string, int>>& keys = {}) {
-    GameStatic::Reset();
-    world = std::make_unique<engine::World>();
-    engine::World::set_current(world.get());
-    world->set_prefs(prefs.get());
     for (auto& [k, v] : keys) prefs->set_int(k, v);
-    game_hooks().install(*world);
-    world->set_scene_builder([](engine::World& w, const std::string& name) {
-      engine::TreeBuilder(w).build_scene(*engine::Resources::get().scene(name));
-    });
-    world->load_scene_now("Level");
-    frames(1);
+    start_scene("Level");
   }
   // A press and release on the object's centre, as a player's tap.
   void click(const std::string& path) {

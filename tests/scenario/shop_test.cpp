@@ -87,17 +87,10 @@ struct Shop : testing_support::LevelFixture {
 
   // The game's own menu scene is another engineer's; the shop's side of it is this test scene.
   void start_menu() {
-    GameStatic::Reset();
-    world = std::make_unique<engine::World>();
-    engine::World::set_current(world.get());
-    world->set_prefs(prefs.get());
-    game_hooks().install(*world);
-    world->set_scene_builder([](engine::World& w, const std::string&) {
+    start_scene("Level", [](engine::World& w, const std::string&) {
       engine::TemplateData data{"Level", "test menu scene", nlohmann::json::parse(kMenuScene)};
       engine::TreeBuilder(w).build_scene(data);
     });
-    world->load_scene_now("Level");
-    frames(1);
   }
 };
 

@@ -65,23 +65,30 @@ class LevelFixture : public ::testing::Test {
     engine::Resources::get().set_root(root);
   }
 
-  // Starts the level scene on level `n` (the store may be prepared before).
-  void start_level(int n) {
+  // A fresh world on the store, the game's hooks installed, scene `name` loaded and its first frame
+  // run. Scenes come from the data files unless `builder` builds them.
+  void start_scene(const std::string& name, engine::World::SceneBuilder builder = {}) {
     zorbelin::GameStatic::Reset();
-    zorbelin::LevelController::levelCurrent = n;
-    zorbelin::ItemManager::isChangItem = false;
     world = std::make_unique<engine::World>();
     engine::World::set_current(world.get());
     world->set_prefs(prefs.get());
     zorbelin::game_hooks().install(*world);
-    world->set_scene_builder([](engine::World& w, const std::string& name) {
-      engine::TreeBuilder(w).build_scene(*engine::Resources::get().scene(name));
-    });
+    if (!builder)
+      builder = [](engine::World& w, const std::string& scene) {
+        engine::TreeBuilder(w).build_scene(*engine::Resources::get().scene(scene));
+      };
+    world->set_scene_builder(std::move(builder));
     engine::Viewport& view = engine::Input::of(*world).viewport();
     view.width = window_w;
     view.height = window_h;
-    world->load_scene_now("Game");
+    world->load_scene_now(name);
     frames(1);
+  }
+  // Starts the level scene on level `n` (the store may be prepared before).
+  void start_level(int n) {
+    zorbelin::LevelController::levelCurrent = n;
+    zorbelin::ItemManager::isChangItem = false;
+    start_scene("Game");
   }
   // The room above as level 99.
   void start_room() {
