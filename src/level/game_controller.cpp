@@ -434,6 +434,8 @@ engine::Routine GameController::SetParentGob(Ref<GameObject> abc) {
 engine::Routine GameController::LoadWin() {
   co_await engine::wait(0.5);
   if (shown(pn_mission)) co_return;
+  if (win_shown_) co_return;
+  win_shown_ = true;
   if (!shown(pn_win)) ZB_SOUND(Win);
   set_shown(pn_win, true);
   int a = Prefs::get("showRate", 1);

@@ -102,6 +102,9 @@ class GameController : public engine::Behaviour {
   void WeaponBarPointerStep(int k);
   // Where the mission button sat on the screen before level 1's tutorial lifted it onto the overlay.
   int mission_button_index_ = -1;
+  // The win of this attempt has been shown (and paid). Two mission panels closing a frame apart can
+  // each let the win check through before the win panel is up; the second must not pay it again.
+  bool win_shown_ = false;
   // Loads and spawns level N. A level without a file (not built yet) or with a broken one sends the
   // player back to the level select with a notice instead, and gives null.
   engine::GameObject* SpawnLevel(int N);

@@ -180,4 +180,24 @@ TEST_F(Missions, BothMissionsInOneFramePayEachOnceAndPlayResumes) {
   EXPECT_EQ(prefs->get_int("mission_2_99", 0), 1);
 }
 
+// Two missions met a frame apart as the last zombie falls: each panel's close lets the held-back win
+// through before the win panel is up, and the win is still shown, paid and counted once.
+TEST_F(Missions, AWinHeldBackByTwoMissionPanelsIsPaidOnce) {
+  use_test_level(std::string(kOneZombie).replace(std::string(kOneZombie).find("Mission_1"), 9, "Mission_6"));
+  start_level(99);
+  seconds(0.5);
+  const int coins = prefs->get_int("coin", 0);
+  MissionEntiti::instance->deaths_grenades = 1;
+  GameController::numberZombieCurrent = 0;
+  frames(1);
+  MissionEntiti::instance->deaths_headshot = 2;
+  frames(1);
+  seconds(12);
+  EXPECT_TRUE(find("/Canvas/pn_win")->active_self());
+  int wins = 0;
+  for (auto& l : world->log().lines()) wins += l == "adfd win";
+  EXPECT_EQ(wins, 1);
+  EXPECT_EQ(prefs->get_int("coin", 0) - coins, 200 + 300) << "two missions and one win";
+}
+
 }  // namespace
