@@ -83,6 +83,7 @@ struct BadInput {
 TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
   dir.write("data/scenes/Broken.json", "{ \"name\": \"Broken\", \"objects\": [ { \"name\": 3 } ] }");
   std::string data = " --data " + quote((dir.path() / "data").string());
+  const std::string long_include = std::string("include ").append(300, 'x').append("\n");
   const BadInput cases[] = {
       {"unknown command", "at 0.1 down 1 1\nat 0.2 jump\n", "", "shots.txt:2: unknown command 'jump'"},
       {"bad time", "at soon up\n", "", "shots.txt:1: 'soon' is not a time"},
@@ -103,6 +104,8 @@ TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
       {"include of no file", "include \"nowhere.txt\"\n", "",
        "shots.txt:1: cannot read the included script 'nowhere.txt'"},
       {"script that includes itself", "include shots.txt\n", "", "includes nest too deep"},
+      {"include of a name too long to look up", long_include.c_str(), "",
+       "shots.txt:1: cannot read the included script"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

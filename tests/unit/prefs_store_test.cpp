@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -267,12 +268,15 @@ class PrefStoreCorruptTest : public PrefStoreTest, public ::testing::WithParamIn
 TEST_P(PrefStoreCorruptTest, IsMovedAsideWithOneMessageAndPlayStartsFromDefaults) {
   const CorruptCase& bad = GetParam();
   const fs::path path = store_path();
-  const fs::path corrupt = with_suffix(path, ".corrupt");
+  const fs::path older = with_suffix(path, ".corrupt");
+  // The first free number: an older backup is there, and an older backup's -wal alone holds ".1".
+  const fs::path corrupt = with_suffix(path, ".corrupt.2");
   const std::string bytes = bad.bytes(dir_ / "scratch.db");
   fs::create_directories(path.parent_path());
   write_file(path, bytes);
   if (!bad.wal_bytes.empty()) write_file(with_suffix(path, "-wal"), bad.wal_bytes);
-  write_file(corrupt, "an older corrupt store");
+  write_file(older, "an older corrupt store");
+  write_file(with_suffix(path, ".corrupt.1-wal"), "an older backup's log");
 
   {
     PrefStore store(path, collect());
@@ -290,8 +294,12 @@ TEST_P(PrefStoreCorruptTest, IsMovedAsideWithOneMessageAndPlayStartsFromDefaults
   }
   PrefStore reopened(path, collect());
   EXPECT_EQ(problems_.size(), 1u);
+  EXPECT_NE(problems_[0].find(corrupt.string()), std::string::npos) << problems_[0];
   EXPECT_EQ(reopened.get_int("coin", 0), 300);
   EXPECT_EQ(read_file(corrupt), bytes);
+  EXPECT_EQ(read_file(older), "an older corrupt store");
+  EXPECT_EQ(read_file(with_suffix(path, ".corrupt.1-wal")), "an older backup's log");
+  EXPECT_FALSE(fs::exists(with_suffix(path, ".corrupt.1")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -317,18 +325,108 @@ INSTANTIATE_TEST_SUITE_P(
                       CorruptCase{"damaged_store", damaged_store, {}}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
 
-TEST_F(PrefStoreTest, PathThatIsAFolderIsMovedAside) {
-  fs::create_directories(store_path());
-  {
-    PrefStore store(store_path(), collect());
-    ASSERT_EQ(problems_.size(), 1u);
-    EXPECT_NE(problems_[0].find(store_path().string()), std::string::npos);
-    EXPECT_TRUE(fs::is_directory(with_suffix(store_path(), ".corrupt")));
-    store.set_int("music", 0);
+// Each corruption gets a backup of its own: the player's first bad store is never overwritten.
+TEST_F(PrefStoreTest, SuccessiveCorruptionsAreNumbered) {
+  fs::create_directories(store_path().parent_path());
+  const std::vector<std::string> names = {".corrupt", ".corrupt.1", ".corrupt.2"};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string bytes = garbage(3000 + i);
+    write_file(store_path(), bytes);
+    write_file(with_suffix(store_path(), "-wal"), numbered("log ", static_cast<int>(i)));
+    {
+      PrefStore store(store_path(), collect());
+      EXPECT_TRUE(store.entries().empty());
+    }
+    EXPECT_EQ(read_file(with_suffix(store_path(), names[i])), bytes) << names[i];
+    EXPECT_EQ(read_file(with_suffix(store_path(), names[i] + "-wal")), numbered("log ", static_cast<int>(i)));
   }
-  PrefStore reopened(store_path(), collect());
-  EXPECT_EQ(reopened.get_int("music", 1), 0);
-  EXPECT_EQ(problems_.size(), 1u);
+  ASSERT_EQ(problems_.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_NE(problems_[i].find(with_suffix(store_path(), names[i]).string() + '"'), std::string::npos)
+        << problems_[i];
+  }
+}
+
+struct NotAFileCase {
+  std::string name;
+  // Makes something that is not a regular file at `at`, inside the test folder `dir`.
+  std::function<void(const fs::path& at, const fs::path& dir)> make;
+  std::string at_suffix;  // "" for the store's own name, "-wal" or "-shm" for the file beside it
+  std::string kind;       // how the message names it
+};
+
+class PrefStoreNotAFileTest : public PrefStoreTest, public ::testing::WithParamInterface<NotAFileCase> {};
+
+// Nothing that is not a regular file is the store's to move aside or replace: one message, play from
+// memory, and the thing itself left exactly as it was.
+TEST_P(PrefStoreNotAFileTest, IsLeftAloneAndPlayGoesOnInMemory) {
+  const NotAFileCase& c = GetParam();
+  const fs::path path = store_path();
+  const fs::path at = with_suffix(path, c.at_suffix);
+  fs::create_directories(path.parent_path());
+  c.make(at, dir_);
+  const auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+      names.push_back(entry.path().filename().string() + " " +
+                      std::to_string(static_cast<int>(fs::symlink_status(entry.path()).type())));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto before = listing();
+  {
+    PrefStore store(path, collect());
+    ASSERT_EQ(problems_.size(), 1u);
+    EXPECT_NE(problems_[0].find('"' + path.string() + '"'), std::string::npos) << problems_[0];
+    EXPECT_NE(problems_[0].find(c.kind), std::string::npos) << problems_[0];
+    EXPECT_NE(problems_[0].find("in memory"), std::string::npos) << problems_[0];
+    store.set_int("coin", 70);
+    store.commit();
+    EXPECT_EQ(store.get_int("coin", 0), 70);
+  }
+  EXPECT_EQ(listing(), before);
+  EXPECT_NE(PrefStore::unusable_reason(path).find(c.kind), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrefStore, PrefStoreNotAFileTest,
+    ::testing::Values(
+        NotAFileCase{"folder",
+                     [](const fs::path& at, const fs::path&) {
+                       fs::create_directories(at);
+                       write_file(at / "inside.txt", "the player's own file");
+                     },
+                     "", "it is a folder"},
+        NotAFileCase{"fifo",
+                     [](const fs::path& at, const fs::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, "",
+                     "it is a FIFO"},
+        NotAFileCase{"symlink_to_folder",
+                     [](const fs::path& at, const fs::path& dir) {
+                       fs::create_directories(dir / "elsewhere");
+                       fs::create_directory_symlink(dir / "elsewhere", at);
+                     },
+                     "", "it is a symlink to a folder"},
+        NotAFileCase{"symlink_to_fifo",
+                     [](const fs::path& at, const fs::path& dir) {
+                       ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+                       fs::create_symlink(dir / "pipe", at);
+                     },
+                     "", "it is a symlink to a FIFO"},
+        NotAFileCase{"folder_as_its_log",
+                     [](const fs::path& at, const fs::path&) { fs::create_directories(at); }, "-wal",
+                     "-wal\" beside it is a folder"},
+        NotAFileCase{"fifo_as_its_shared_memory",
+                     [](const fs::path& at, const fs::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+                     "-shm", "-shm\" beside it is a FIFO"}),
+    [](const ::testing::TestParamInfo<NotAFileCase>& info) { return info.param.name; });
+
+// Devices outside the test folder are only looked at, never handed to the store.
+TEST(PrefStorePaths, DevicesAndAnEmptyNameAreRefusedUnopened) {
+  EXPECT_EQ(PrefStore::unusable_reason("/dev/null"), "it is a character device, not a regular file");
+  EXPECT_EQ(PrefStore::unusable_reason("/dev/full"), "it is a character device, not a regular file");
+  EXPECT_EQ(PrefStore::unusable_reason(""), "an empty name is no file");
+  EXPECT_EQ(PrefStore::unusable_reason(fs::temp_directory_path() / "zorbelin-no-such-store.db"), "");
 }
 
 TEST_F(PrefStoreTest, UnreadableFileIsMovedAside) {

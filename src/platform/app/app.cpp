@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -93,25 +95,38 @@ int run_headless(World& world, PrefStore& prefs, const AppOptions& options, cons
     std::cerr << "zorbelin: " << e.what() << '\n';
     return 2;
   }
-  if (!options.report.empty()) {
-    ReportInfo info{hooks.current_level ? hooks.current_level() : options.level.value_or(0), t, frames,
-                    options.tree};
-    std::string text = build_report(world, info, hooks.report).dump(2) + "\n";
-    if (options.report == "-") {
-      std::cout << text << std::flush;
-    } else {
-      std::ofstream out(options.report, std::ios::binary | std::ios::trunc);
-      out << text;
-      if (!out) {
-        std::cerr << "zorbelin: cannot write the report to " << options.report << '\n';
-        return 2;
-      }
-    }
-  }
+  return write_report(world, options, hooks, t, frames);
   return 0;
 }
 
 }  // namespace
+
+int write_report(World& world, const AppOptions& options, const GameHooks& hooks, double seconds,
+                 long long frames) {
+  if (options.report.empty()) return 0;
+  ReportInfo info{hooks.current_level ? hooks.current_level() : options.level.value_or(0), seconds, frames,
+                  options.tree};
+  const std::string text = build_report(world, info, hooks.report).dump(2) + "\n";
+  bool written;
+  errno = 0;
+  if (options.report == "-") {
+    written = static_cast<bool>(std::cout << text << std::flush);
+  } else {
+    // Closed before the check: a full disk often shows only when the last buffer is flushed.
+    std::ofstream out(options.report, std::ios::binary | std::ios::trunc);
+    written = static_cast<bool>(out << text);
+    out.close();
+    written = written && !out.fail();
+  }
+  if (!written) {
+    const int error = errno;
+    const std::string where = options.report == "-" ? "standard output" : "\"" + options.report + "\"";
+    std::cerr << "zorbelin: cannot write the report to " << where
+              << (error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string()) << '\n';
+    return 2;
+  }
+  return 0;
+}
 
 bool load_scene_reporting(World& world, const std::string& name) {
   try {
@@ -136,11 +151,14 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   cli.add_option("--script", options.script, "Play this script of timed pointer commands (headless)");
   cli.add_option("--seconds", options.seconds, "Stop after S seconds of game time")
       ->check(CLI::NonNegativeNumber);
-  cli.add_option("--report", options.report, "Write the run's JSON report to FILE, or - for standard output");
-  cli.add_option("--prefs", options.prefs, "Use FILE as the preference store instead of the user's");
+  CLI::Option* report_option = cli.add_option(
+      "--report", options.report, "Write the run's JSON report to FILE, or - for standard output");
+  CLI::Option* prefs_option =
+      cli.add_option("--prefs", options.prefs, "Use FILE as the preference store instead of the user's");
   cli.add_option("--set", sets, "Write KEY=VALUE into the store before the scene starts (repeatable)")
       ->type_name("KEY=VALUE");
-  cli.add_option("--screenshot", options.screenshot, "Save the frame after --seconds as a PNG, then quit");
+  CLI::Option* screenshot_option = cli.add_option("--screenshot", options.screenshot,
+                                                  "Save the frame after --seconds as a PNG, then quit");
   cli.add_flag("--tree", options.tree, "Add every object of the scene to the report");
   cli.add_flag("--verbose", options.verbose, "Echo the debug log to standard error");
   cli.add_option("--data", options.data_dir, "Read the game's data files from DIR");
@@ -167,6 +185,13 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   } catch (const CLI::ParseError& e) {
     std::cerr << "zorbelin: " << e.what() << "\n(see zorbelin --help)\n";
     return 2;
+  }
+  // Given empty, these would read as not given at all: no report, no picture, the player's own store.
+  for (const CLI::Option* named_file : {report_option, prefs_option, screenshot_option}) {
+    if (named_file->count() > 0 && named_file->as<std::string>().empty()) {
+      std::cerr << "zorbelin: " << named_file->get_name() << " \"\": expected a file name\n";
+      return 2;
+    }
   }
   for (auto& s : sets) {
     std::pair<std::string, int> kv;
@@ -204,6 +229,16 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   }
   const std::filesystem::path prefs_path =
       options.prefs.empty() ? default_prefs_path() : std::filesystem::path(options.prefs);
+  // A folder, device or FIFO given as the store is refused; in a window the store plays from memory,
+  // and the game's other files go to the user's own folder rather than beside that path.
+  const std::string prefs_refused = PrefStore::unusable_reason(prefs_path);
+  if (!prefs_refused.empty() && (options.headless || options.list_reminders || options.deliver_reminders)) {
+    std::cerr << "zorbelin: cannot keep the preferences in \"" << prefs_path.string()
+              << "\": " << prefs_refused << '\n';
+    return 2;
+  }
+  const std::filesystem::path user_folder =
+      prefs_refused.empty() ? prefs_path.parent_path() : default_prefs_path().parent_path();
   // The reminder schedule lives beside the store; neither command opens a scene or the store itself.
   // Their wall clock is the real one unless --now says otherwise.
   if (options.list_reminders || options.deliver_reminders) {
@@ -211,7 +246,7 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
       WallClock::use_virtual(*options.now);
     else
       WallClock::use_real();
-    const DesktopServices desktop{options, prefs_path.parent_path()};
+    const DesktopServices desktop{options, user_folder};
     return options.list_reminders ? list_desktop_reminders(desktop, std::cout)
                                   : deliver_desktop_reminders(desktop, std::cout);
   }
@@ -248,7 +283,7 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
 
   world.set_scene_builder(build_scene_file);
   // The desktop's own services, before anything of the game calls them.
-  const DesktopServices desktop{options, prefs_path.parent_path()};
+  const DesktopServices desktop{options, user_folder};
   install_desktop_ads(desktop);
   install_desktop_analytics(desktop);
   install_desktop_notifications(desktop);

@@ -40,6 +40,11 @@ inline constexpr double kMaxHeadlessSeconds = 3600.0;
 int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, const GameHooks& hooks,
                  const std::string& scene);
 
+// Writes the run's report where --report says (nothing without it); 2 with a message naming the
+// file if it cannot be written whole.
+int write_report(World& world, const AppOptions& options, const GameHooks& hooks, double seconds,
+                 long long frames);
+
 // Loads `name` now; on a broken or missing scene file prints the message and returns false.
 bool load_scene_reporting(World& world, const std::string& name);
 

@@ -80,11 +80,14 @@ Script Script::parse(const std::string& text, const std::string& file, int depth
       std::string name = raw.substr(raw.find("include") + 7);
       name.erase(0, name.find_first_not_of(" \t"));
       name.erase(name.find_last_not_of(" \t\r") + 1);
-      if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+      if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
       if (name.empty()) fail("expected 'include FILE'");
       if (depth >= kMaxIncludeDepth) fail("includes nest too deep (does a script include itself?)");
       std::filesystem::path included = std::filesystem::path(file).parent_path() / name;
-      if (!std::filesystem::is_regular_file(included)) fail("cannot read the included script '" + name + "'");
+      std::error_code status_error;  // a name too long to look up is no file either
+      if (!std::filesystem::is_regular_file(included, status_error))
+        fail("cannot read the included script '" + name + "'");
       Script part = load(included, depth + 1);
       if (!part.section_scenes.empty()) fail("an included script cannot have 'scene' parts of its own");
       for (ScriptCommand& c : part.commands) {

@@ -44,7 +44,17 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
   long long frames = 0;
+  double elapsed = 0;
   int status = 0;
+  bool shot_taken = false;
+  const auto take_screenshot = [&] {
+    std::string error;
+    shot_taken = true;
+    if (display->save_png(options.screenshot, error)) return;
+    std::cerr << "zorbelin: cannot save the screenshot to \"" << options.screenshot << "\": " << error
+              << '\n';
+    status = 2;
+  };
   while (display->poll_events(world)) {
     Uint64 now = SDL_GetPerformanceCounter();
     double dt = screenshot ? kTargetFrame : std::min(Clock::kMaxFrame, (now - last) / frequency);
@@ -53,10 +63,11 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
       // A script plays on the frame count, as headless, so that a scripted screenshot is repeatable.
       if (player && !player->feed(world, static_cast<double>(frames) * kTargetFrame)) {
         // A script's `end` before --seconds: the picture is the frame it ended on.
-        if (screenshot && !display->save_png(options.screenshot)) status = 2;
+        if (screenshot) take_screenshot();
         break;
       }
       world.run_frame(dt);
+      elapsed += dt;
     } catch (const ScriptError& e) {
       std::cerr << "zorbelin: " << e.what() << '\n';
       status = 2;
@@ -76,7 +87,7 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
     ++frames;
     if (options.seconds && static_cast<double>(frames) * kTargetFrame + 1e-9 >= *options.seconds &&
         (screenshot || world.clock().unscaled_time() >= *options.seconds)) {
-      if (screenshot && !display->save_png(options.screenshot)) status = 2;
+      if (screenshot) take_screenshot();
       break;
     }
     // Vsync paces the loop where the driver has it; otherwise sleep off the rest of the frame.
@@ -84,8 +95,16 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
     if (!screenshot && spent < kTargetFrame - 0.002)
       SDL_Delay(static_cast<Uint32>((kTargetFrame - spent) * 1000));
   }
+  // The window closed or the game quit before the picture's frame: say so rather than leave no file.
+  if (screenshot && !shot_taken && status == 0) {
+    std::cerr << "zorbelin: the run ended after " << frames << " frames, before the screenshot was taken; \""
+              << options.screenshot << "\" was not written\n";
+    status = 2;
+  }
+  const double seconds = screenshot ? static_cast<double>(frames) * kTargetFrame : elapsed;
+  const int report_status = write_report(world, options, hooks, seconds, frames);
   Audio::close_device();
-  return status;
+  return status != 0 ? status : report_status;
 }
 
 }  // namespace engine

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -79,6 +83,44 @@ std::string quoted(const std::string& text) {
   return out;
 }
 
+const char* kind_of(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory:
+      return "a folder";
+    case fs::file_type::character:
+      return "a character device";
+    case fs::file_type::block:
+      return "a block device";
+    case fs::file_type::fifo:
+      return "a FIFO";
+    case fs::file_type::socket:
+      return "a socket";
+    default:
+      return "not a file";
+  }
+}
+
+// Renames without ever replacing what is at `to`. Where the file system cannot say so atomically,
+// a check just before the rename does.
+bool rename_keeping_target(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  ec.clear();
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) {
+    ec.assign(errno, std::generic_category());
+    return false;
+  }
+#endif
+  if (fs::exists(fs::symlink_status(to, ec))) {
+    ec = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
+  fs::rename(from, to, ec);
+  return !ec;
+}
+
+constexpr int kMaxBackups = 1000;
+
 }  // namespace
 
 PrefStore::PrefStore(fs::path path, std::function<void(const std::string&)> on_problem)
@@ -146,22 +188,45 @@ const fs::path& PrefStore::path() const {
   return path_;
 }
 
+std::string PrefStore::unusable_reason(const fs::path& path) {
+  if (path.empty()) return "an empty name is no file";
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const fs::path file = path.string() + suffix;
+    std::error_code ec;
+    // Follows symlinks: a link to a regular file is the player's own choice of place.
+    const fs::file_status status = fs::status(file, ec);
+    if (!fs::exists(status) || fs::is_regular_file(status)) continue;
+    std::string reason = *suffix == '\0' ? std::string("it") : quoted(file.string()).append(" beside it");
+    reason.append(" is ");
+    if (fs::is_symlink(fs::symlink_status(file, ec))) reason.append("a symlink to ");
+    return reason.append(kind_of(status.type())).append(", not a regular file");
+  }
+  return {};
+}
+
 void PrefStore::open() {
+  const std::string memory_note = "preferences are kept in memory for this run and will not be saved";
+  // Nothing that is not a regular file is ever opened, moved aside or written over.
+  if (const std::string why = unusable_reason(path_); !why.empty()) {
+    report("preferences: cannot keep them in " + quoted_path() + ": " + why + "; " + memory_note);
+    return;
+  }
+
   std::error_code dir_error;
   if (path_.has_parent_path()) fs::create_directories(path_.parent_path(), dir_error);
 
   OpenResult result = try_open_file();
   if (result.outcome == OpenOutcome::kOpened) return;
 
-  const std::string memory_note = "preferences are kept in memory for this run and will not be saved";
   if (result.outcome == OpenOutcome::kCorrupt) {
-    const std::string move_error = move_aside();
+    std::string moved_to;
+    const std::string move_error = move_aside(moved_to);
     const std::string head = "preferences: " + quoted_path() + " is unusable (" + result.reason + ")";
     if (!move_error.empty()) {
       report(head + " and could not be moved aside (" + move_error + "); " + memory_note);
       return;
     }
-    const std::string moved = "; moved it to " + quoted(path_.string() + ".corrupt");
+    const std::string moved = "; moved it to " + quoted(std::string(moved_to));
     const OpenResult fresh = try_open_file();
     if (fresh.outcome == OpenOutcome::kOpened) {
       report(head + moved + " and started a fresh store");
@@ -181,7 +246,8 @@ void PrefStore::open() {
 PrefStore::OpenResult PrefStore::try_open_file() {
   std::error_code ec;
   const bool exists = fs::exists(path_, ec);
-  if (exists && !fs::is_regular_file(path_, ec)) return {OpenOutcome::kCorrupt, "not a regular file"};
+  // unusable_reason() let only regular files through; something swapped in since is left alone.
+  if (exists && !fs::is_regular_file(path_, ec)) return {OpenOutcome::kCannotWrite, "not a regular file"};
   if (exists) {
     std::ifstream probe(path_, std::ios::binary);
     char byte = 0;
@@ -359,18 +425,30 @@ bool PrefStore::try_load_read_only() {
   return false;
 }
 
-// Returns what went wrong, or an empty string. The -wal must not stay behind: SQLite would replay
-// it into the fresh store.
-std::string PrefStore::move_aside() {
+// Returns what went wrong, or an empty string; `moved_to` names the backup. The -wal must not stay
+// behind: SQLite would replay it into the fresh store. Each backup takes the first number whose
+// three names are all free, so an earlier one is never overwritten.
+std::string PrefStore::move_aside(std::string& moved_to) {
   const std::string from_base = path_.string();
-  const std::string to_base = from_base + ".corrupt";
+  std::string to_base;
+  for (int n = 0;; ++n) {
+    if (n == kMaxBackups) return "there are already " + std::to_string(kMaxBackups) + " backups beside it";
+    to_base = from_base + ".corrupt";
+    if (n > 0) to_base.append(".").append(std::to_string(n));
+    bool free = true;
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(to_base + suffix, ec))) free = false;
+    }
+    if (free) break;
+  }
+  moved_to = to_base;
   for (const char* suffix : {"", "-wal", "-shm"}) {
     const fs::path from = from_base + suffix;
     const fs::path to = to_base + suffix;
     std::error_code ec;
-    fs::remove_all(to, ec);
     if (!fs::exists(fs::symlink_status(from, ec))) continue;
-    fs::rename(from, to, ec);
+    rename_keeping_target(from, to, ec);
     if (ec && *suffix != '\0') fs::remove(from, ec);
     if (ec) return quoted(from.string()) + ": " + ec.message();
   }

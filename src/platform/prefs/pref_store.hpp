@@ -22,9 +22,11 @@ class PrefStore {
  public:
   // Opens or creates the store at `path` (parent folders created). `on_problem` receives one clear
   // line when the file was corrupt or unreadable; the file (and its -wal/-shm) is then moved aside as
-  // "<path>.corrupt" and a fresh store is started, so play goes on from defaults. If even a fresh
-  // file can't be made (read-only folder, say), the store keeps working in memory and says so once.
-  // Without `on_problem` those lines go to stderr.
+  // "<path>.corrupt" ("<path>.corrupt.1", ".2", ... when earlier backups are there, so none is ever
+  // overwritten) and a fresh store is started, so play goes on from defaults. If even a fresh file
+  // can't be made (read-only folder, say), or `path` is not ours to use (see unusable_reason), the
+  // store keeps working in memory and says so once, leaving the path alone. Without `on_problem`
+  // those lines go to stderr.
   explicit PrefStore(std::filesystem::path path, std::function<void(const std::string&)> on_problem = {});
   ~PrefStore();  // commits
 
@@ -39,6 +41,11 @@ class PrefStore {
   std::vector<std::pair<std::string, int>> entries() const;
   const std::filesystem::path& path() const;
 
+  // Why `path` can never hold a store, or an empty string. Something other than a regular file at
+  // the path or at its -wal or -shm (a folder, a device, a FIFO, a socket, or a symlink to one) is
+  // not the game's to move aside or write over, and an empty name names nothing.
+  static std::string unusable_reason(const std::filesystem::path& path);
+
  private:
   enum class OpenOutcome { kOpened, kCorrupt, kCannotWrite };
   struct OpenResult {
@@ -51,7 +58,7 @@ class PrefStore {
   OpenResult prepare_schema();
   OpenResult load_rows(sqlite3* db, std::map<std::string, int, std::less<>>& into);
   bool try_load_read_only();
-  std::string move_aside();
+  std::string move_aside(std::string& moved_to);
   bool write_row(const std::string& key, int value);
   void sync_wal();
   void report(std::string line) const;

@@ -354,7 +354,7 @@ void Display::draw_physics_outlines(World& world) {
   });
 }
 
-bool Display::save_png(const std::string& path) {
+bool Display::save_png(const std::string& path, std::string& error) {
   SDL_Renderer* r = renderer_.get();
   SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, pixel_w_, pixel_h_, 32, SDL_PIXELFORMAT_RGBA32));
   bool ok = shot != nullptr;
@@ -369,10 +369,21 @@ bool Display::save_png(const std::string& path) {
     ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
     if (target) SDL_SetRenderTarget(r, nullptr);
   }
-  if (ok) ok = IMG_SavePNG(shot.get(), path.c_str()) == 0;
-  if (!ok)
-    if (World* w = World::current())
-      w->log().write("Cannot save the screenshot " + path + ": " + one_line(SDL_GetError()));
+  if (ok) {
+    // Closed by hand: a full disk often shows only when the last buffer is flushed.
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "wb");
+    ok = file != nullptr && IMG_SavePNG_RW(shot.get(), file, 0) == 0;
+    if (file != nullptr && SDL_RWclose(file) != 0) ok = false;
+    if (!ok && file != nullptr) {
+      // A half-written picture is no picture; only a regular file we wrote is taken back.
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+    }
+  }
+  if (!ok) {
+    error = one_line(SDL_GetError());
+    if (World* w = World::current()) w->log().write("Cannot save the screenshot " + path + ": " + error);
+  }
   return ok;
 }
 

@@ -43,8 +43,12 @@ class Display {
   void sync_viewport(World& world);
   // Lays out and draws the scene, and shows it.
   void render(World& world);
-  // Saves the last rendered frame; false (and a log line) if it cannot.
-  bool save_png(const std::string& path);
+  // Saves the last rendered frame; false (and a log line, and why in `error`) if it cannot.
+  bool save_png(const std::string& path, std::string& error);
+  bool save_png(const std::string& path) {
+    std::string error;
+    return save_png(path, error);
+  }
 
   SDL_Window* window() const { return window_.get(); }
   SDL_Renderer* renderer() const { return renderer_.get(); }
