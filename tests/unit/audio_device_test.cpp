@@ -136,8 +136,9 @@ TEST_F(AudioDeviceTest, MissingAndUnreadableFilesAreLoggedOncePerFile) {
   }
   audio().preload(audio().clip("broken.wav"));
   ASSERT_EQ(log().size(), 2u);
-  EXPECT_EQ(log()[0], "audio: missing sound data/sounds/missing.wav; playing silently");
-  EXPECT_EQ(log()[1].rfind("audio: cannot read data/sounds/broken.wav (", 0), 0u) << log()[1];
+  // Named under the data folder in use.
+  EXPECT_EQ(log()[0], "audio: missing sound " + sound("missing.wav").string() + "; playing silently");
+  EXPECT_EQ(log()[1].rfind("audio: cannot read " + sound("broken.wav").string() + " (", 0), 0u) << log()[1];
   EXPECT_TRUE(log()[1].ends_with("); playing silently")) << log()[1];
   // The good sounds are unaffected: the loop, the first one-shot and the music.
   EXPECT_EQ(sounding_channels().size(), 2u);

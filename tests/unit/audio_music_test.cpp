@@ -118,8 +118,8 @@ TEST_F(AudioMusicTest, AStreamedSourcePlaysThroughTheMusicTrack) {
 TEST_F(AudioMusicTest, AMissingTrackIsSilentAndLoggedOnce) {
   AudioSource& s = streamed("menu", "music/none.ogg");
   s.play();
-  EXPECT_EQ(log(),
-            std::vector<std::string>{"audio: missing sound data/sounds/music/none.ogg; playing silently"});
+  EXPECT_EQ(log(), std::vector<std::string>{"audio: missing sound " + sound("music/none.ogg").string() +
+                                            "; playing silently"});
   EXPECT_TRUE(s.is_playing()) << "a silent loop counts as playing";
   EXPECT_FALSE(Mix_PlayingMusic());
   EXPECT_EQ(music().played().size(), 2u);

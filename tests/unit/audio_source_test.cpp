@@ -240,7 +240,8 @@ TEST_F(AudioSourceTest, AMissingSoundFileLoadsTheSceneAndLogsOnce) {
        {{{"name", "a"}, {"components", {{{"type", "AudioSource"}, {"clip", "nope.wav"}}}}},
         {{"name", "b"}, {"components", {{{"type", "AudioSource"}, {"clip", "nope.wav"}, {"loop", true}}}}}}}};
   GameObject& level = build(tree);
-  EXPECT_EQ(log(), std::vector<std::string>{"audio: missing sound data/sounds/nope.wav; playing silently"});
+  EXPECT_EQ(log(), std::vector<std::string>{"audio: missing sound " + sound("nope.wav").string() +
+                                            "; playing silently"});
   auto* a = level.find("a")->get_component<AudioSource>();
   auto* b = level.find("b")->get_component<AudioSource>();
   ASSERT_TRUE(a->clip);

@@ -133,11 +133,20 @@ TEST_F(DataTest, InstantiateCopiesRemapInsideReferencesAndKeepOutsideOnes) {
 }
 
 struct BrokenCase {
-  const char* what;
-  const char* text;
-  const char* path_in_message;
-  const char* reason;
+  std::string what;
+  std::string text;
+  std::string path_in_message;
+  std::string reason;
 };
+
+// Children inside children, `levels` deep.
+std::string nested_children(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += "{ \"children\": [ ";
+  text += "{}";
+  for (int i = 0; i < levels; ++i) text += " ] }";
+  return text;
+}
 
 TEST_F(DataTest, BrokenFilesNameFileAndPathAndLeaveNothingBehind) {
   dir.write("templates/ok.json", R"({ "name": "Ok" })");
@@ -158,6 +167,28 @@ TEST_F(DataTest, BrokenFilesNameFileAndPathAndLeaveNothingBehind) {
       {"missing template", R"({ "children": [ { "template": "nowhere" } ] })", "/children/0/template",
        "file not found"},
       {"self-including template", R"({ "children": [ { "template": "broken" } ] })", "", "nest too deep"},
+      {"number too large for the parser", R"({ "position": [1e400, 0] })",
+       "at /:", "line 1, column 16: the number 1e400 is too large to hold"},
+      {"scale beyond its range", R"({ "scale": [1e19, 1.8] })", "/scale/0", "out of range"},
+      {"single-number scale beyond its range", R"({ "children": [ { "scale": -2000 } ] })",
+       "/children/0/scale", "out of range (expected a number from -1000 to 1000)"},
+      {"position beyond its range", R"({ "children": [ { "position": [0, 20000] } ] })",
+       "/children/0/position/1", "out of range"},
+      {"rotation beyond any number a field takes", R"({ "rotation": 1e300 })", "/rotation", "out of range"},
+      {"field number beyond any a field takes", R"({ "components": [ { "type": "Thing", "speed": 1e30 } ] })",
+       "/components/0/speed", "the number 1e+30 is out of range"},
+      {"vector number beyond any a field takes",
+       R"({ "components": [ { "type": "Thing", "offset": [0, -1e300] } ] })", "/components/0/offset/1",
+       "out of range"},
+      {"integer the field cannot hold", R"({ "components": [ { "type": "Thing", "count": 5000000000 } ] })",
+       "/components/0/count", "out of range"},
+      {"children nested too deep", nested_children(1400), "/children/0/children/0/", "objects nest too deep"},
+      {"template reference to no file",
+       R"({ "children": [ { "components": [ { "type": "Thing", "spawn": "template:nowhere" } ] } ] })",
+       "/children/0/components/0/spawn", "templates/nowhere.json: at /: file not found"},
+      {"template reference that leaves the folder",
+       R"({ "components": [ { "type": "Thing", "spawn": "template:../../etc/passwd" } ] })",
+       "/components/0/spawn", "not a template name"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -169,7 +200,8 @@ TEST_F(DataTest, BrokenFilesNameFileAndPathAndLeaveNothingBehind) {
       ADD_FAILURE() << "no error";
     } catch (const DataError& e) {
       std::string m = e.what();
-      EXPECT_NE(m.find("data/templates/broken.json"), std::string::npos) << m;
+      // Named under the folder the data is read from, not the shipped one.
+      EXPECT_EQ(m.rfind((dir.path() / "templates/broken.json").generic_string(), 0), 0u) << m;
       EXPECT_NE(m.find(c.path_in_message), std::string::npos) << m;
       EXPECT_NE(m.find(c.reason), std::string::npos) << m;
     }

@@ -2,6 +2,7 @@
 // and templates read from data.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -190,6 +191,80 @@ INSTANTIATE_TEST_SUITE_P(
                          o.add_component<PolygonCollider2D>().set_points({{0, 0}, {NAN, 0}, {0, 1}});
                        }},
         DegenerateCase{"EmptyPolygon", [](GameObject& o) { o.add_component<PolygonCollider2D>(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Sizes that reach Box2D at run time through scales and offsets, past what its float sums hold.
+struct FarCase {
+  const char* name;
+  void (*build)(GameObject& body, GameObject& parent);
+  bool kept;  // the collider still collides
+};
+
+class PhysicsFarShape : public PhysicsCollider, public ::testing::WithParamInterface<FarCase> {};
+
+TEST_P(PhysicsFarShape, IsLeftOutAndTheBodyLivesOn) {
+  GameObject& parent = world.create("Holder");
+  GameObject& o = world.create("Far", &parent);
+  auto& body = o.add_component<Rigidbody2D>();
+  GetParam().build(o, parent);
+  GameObject& falling = ball({0.3f, 3});  // a moving body about the far pieces, for Box2D's time of impact
+  step(20);
+  // What a crush does to a zombie's body: constraints and mass changed with the pieces in place.
+  body.set_constraints(RigidbodyConstraints::FreezeAll);
+  step(2);
+  body.set_constraints(RigidbodyConstraints::None);
+  body.set_mass(5);
+  o.transform().set_position({1, 2, 0});
+  step(20);
+  int fixtures = 0;
+  for (auto* c : o.get_components<Collider2D>()) fixtures += c->fixture_count();
+  EXPECT_EQ(fixtures > 0, GetParam().kept);
+  EXPECT_TRUE(std::isfinite(falling.transform().position().y));
+  EXPECT_TRUE(std::isfinite(body.position().x) && std::isfinite(body.position().y));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, PhysicsFarShape,
+    ::testing::Values(FarCase{"BodyScaledHuge",
+                              [](GameObject& o, GameObject&) {
+                                o.transform().set_local_scale({1e20f, 1e20f, 1});
+                                o.add_component<CircleCollider2D>().set_radius(0.5f);
+                              },
+                              false},
+                      FarCase{"HugeRadius",
+                              [](GameObject& o, GameObject&) {
+                                o.add_component<CircleCollider2D>().set_radius(1e20f);
+                              },
+                              false},
+                      FarCase{"WideStaticWall",
+                              [](GameObject& o, GameObject& parent) {
+                                o.get_component<Rigidbody2D>()->set_body_type(BodyType::Static);
+                                parent.transform().set_local_scale({1e19f, 1.8f, 1});
+                                o.add_component<BoxCollider2D>();
+                              },
+                              false},
+                      FarCase{"ScalesThatAreEachFine",
+                              [](GameObject& o, GameObject& parent) {
+                                parent.transform().set_local_scale({1000, 1000, 1});
+                                o.transform().set_local_scale({1000, 1000, 1});
+                                o.add_component<BoxCollider2D>().set_size({1000, 1000});
+                              },
+                              false},
+                      FarCase{"SmallPieceFarFromItsBody",
+                              [](GameObject& o, GameObject&) {
+                                auto& c = o.add_component<CircleCollider2D>();
+                                c.set_radius(0.003f);
+                                c.set_offset({999, -999});
+                                o.add_component<BoxCollider2D>().set_size({0.01f, 0.01f});
+                              },
+                              true},
+                      FarCase{"LargeButWithinReach",
+                              [](GameObject& o, GameObject& parent) {
+                                parent.transform().set_local_scale({100, 100, 1});
+                                o.add_component<BoxCollider2D>().set_size({900, 0.5f});
+                                o.get_component<Rigidbody2D>()->set_use_auto_mass(true);
+                              },
+                              true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsCollider, ASelfCrossingOutlineFallsBackToItsHull) {
@@ -398,15 +473,35 @@ TEST_P(PhysicsBadData, NamesTheFileAndFieldAndBuildsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, PhysicsBadData,
-    ::testing::Values(BadDataCase{"BodyType", R"([{ "type": "Rigidbody2D", "bodyType": "floating" }])",
-                                  "/components/0/bodyType"},
-                      BadDataCase{"Size", R"([{ "type": "BoxCollider2D", "size": [1] }])",
-                                  "/components/0/size"},
-                      BadDataCase{"Field", R"([{ "type": "CircleCollider2D", "radiuss": 1 }])", "radiuss"},
-                      BadDataCase{"Points", R"([{ "type": "PolygonCollider2D", "points": [[0, 0], "x"] }])",
-                                  "/components/0/points/1"},
-                      BadDataCase{"Constraints", R"([{ "type": "Rigidbody2D", "constraints": 9 }])",
-                                  "/components/0/constraints"}),
+    ::testing::Values(
+        BadDataCase{"BodyType", R"([{ "type": "Rigidbody2D", "bodyType": "floating" }])",
+                    "/components/0/bodyType"},
+        BadDataCase{"Size", R"([{ "type": "BoxCollider2D", "size": [1] }])", "/components/0/size"},
+        BadDataCase{"Field", R"([{ "type": "CircleCollider2D", "radiuss": 1 }])", "radiuss"},
+        BadDataCase{"Points", R"([{ "type": "PolygonCollider2D", "points": [[0, 0], "x"] }])",
+                    "/components/0/points/1"},
+        BadDataCase{"Constraints", R"([{ "type": "Rigidbody2D", "constraints": 9 }])",
+                    "/components/0/constraints"},
+        // Sizes Box2D's sums cannot hold.
+        BadDataCase{"HugeRadius", R"([{ "type": "CircleCollider2D", "radius": 1e20 }])",
+                    "at /components/0/radius: the number 1e+20 is out of range"},
+        BadDataCase{"HugeBox", R"([{ "type": "BoxCollider2D", "size": [1e19, 1.8] }])",
+                    "at /components/0/size/0: the number 1e+19 is out of range"},
+        BadDataCase{"HugeCapsule", R"([{ "type": "CapsuleCollider2D", "size": [1, 1001] }])",
+                    "at /components/0/size/1: the number 1001 is out of range"},
+        BadDataCase{"FarOutline",
+                    R"([{ "type": "PolygonCollider2D", "points": [[0, 0], [1, 0], [0, 5e3]] }])",
+                    "at /components/0/points/2/1: the number 5000 is out of range"},
+        BadDataCase{"FarOffset", R"([{ "type": "EdgeCollider2D", "offset": [-1e4, 0] }])",
+                    "at /components/0/offset/0:"},
+        BadDataCase{"HeavyBody", R"([{ "type": "Rigidbody2D", "mass": 1e30 }])",
+                    "at /components/0/mass: the number 1e+30 is out of range"},
+        BadDataCase{"DenseCollider", R"([{ "type": "BoxCollider2D", "density": 1e9 }])",
+                    "at /components/0/density:"},
+        BadDataCase{"StrongGravity", R"([{ "type": "Rigidbody2D", "gravityScale": -5e3 }])",
+                    "at /components/0/gravityScale:"},
+        BadDataCase{"FarAnchor", R"([{ "type": "HingeJoint2D", "anchor": [1e7, 0] }])",
+                    "at /components/0/anchor/0:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsCollider, ANonPositiveMassFromDataFallsBackToOne) {

@@ -1,9 +1,14 @@
 #include "platform/audio/audio_clip.hpp"
 
 #include "platform/audio/audio.hpp"
+#include "platform/data/resources.hpp"
 #include "platform/object/game_object.hpp"
 
 namespace engine {
+
+std::string AudioClip::shown() const {
+  return Resources::get().shown_path(std::filesystem::path("sounds") / name_);
+}
 
 bool is_sound_name(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.back() == '/') return false;

@@ -22,8 +22,8 @@ class AudioClip {
   // The file existed when the clip was asked for. A clip whose file is missing still has its name, so
   // that what the game asked to play can be reported; it plays silently.
   bool found() const { return found_; }
-  // For messages: "data/sounds/gunshot.wav".
-  std::string shown() const { return "data/sounds/" + name_; }
+  // For messages: "data/sounds/gunshot.wav", or under the folder --data names.
+  std::string shown() const;
 
  private:
   std::string name_;

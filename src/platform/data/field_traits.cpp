@@ -1,9 +1,38 @@
 #include "platform/data/field_traits.hpp"
 
+#include <cstdio>
+
 #include "platform/data/resources.hpp"
 #include "platform/data/tree_builder.hpp"
 
 namespace engine {
+
+std::string show_number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+namespace {
+
+std::string describe_range(NumberRange r) {
+  return "expected a number from " + show_number(r.lo) + " to " + show_number(r.hi);
+}
+
+void check_number(double v, NumberRange range, FieldContext& ctx) {
+  // Written so that NaN fails too.
+  if (!(v >= range.lo && v <= range.hi))
+    ctx.fail("the number " + show_number(v) + " is out of range (" + describe_range(range) + ")");
+}
+
+}  // namespace
+
+double read_number(const nlohmann::json& j, NumberRange range, FieldContext& ctx) {
+  if (!j.is_number()) ctx.fail("expected a number");
+  double v = j.get<double>();
+  check_number(v, range, ctx);
+  return v;
+}
 
 void load_vector(const nlohmann::json& j, float* out, int min_n, int max_n, FieldContext& ctx) {
   int n = j.is_array() ? static_cast<int>(j.size()) : -1;
@@ -12,9 +41,24 @@ void load_vector(const nlohmann::json& j, float* out, int min_n, int max_n, Fiel
                             : "expected a list of " + std::to_string(min_n) + " to " + std::to_string(max_n) +
                                   " numbers");
   for (int i = 0; i < n; ++i) {
+    FieldContext item{ctx.builder, ctx.owner, ctx.file, ctx.path + "/" + std::to_string(i)};
     if (!j[i].is_number()) ctx.fail("expected a number at index " + std::to_string(i));
-    out[i] = j[i].get<float>();
+    out[i] = static_cast<float>(read_number(j[i], {-kMaxDataNumber, kMaxDataNumber}, item));
   }
+}
+
+void check_numbers(const nlohmann::json& j, NumberRange range, FieldContext& ctx) {
+  // A number, a vector or a list of vectors: nothing a field takes is nested deeper, and the field's
+  // own loader refuses what is.
+  auto walk = [&](auto& self, const nlohmann::json& v, const std::string& path, int depth) -> void {
+    if (v.is_number()) {
+      FieldContext here{ctx.builder, ctx.owner, ctx.file, path};
+      check_number(v.get<double>(), range, here);
+    } else if (v.is_array() && depth < 2) {
+      for (std::size_t i = 0; i < v.size(); ++i) self(self, v[i], path + "/" + std::to_string(i), depth + 1);
+    }
+  };
+  walk(walk, j, ctx.path, 0);
 }
 
 static int hex_digit(char c) {
@@ -72,7 +116,9 @@ void FieldContext::defer_object(const std::string& ref, std::function<void(GameO
 std::shared_ptr<const TemplateData> FieldContext::load_template(const std::string& name) {
   try {
     return Resources::get().template_named(name);
-  } catch (const DataError&) {
+  } catch (const DataError& e) {
+    // A template that is missing or does not parse is this reference's fault: say where it is.
+    if (e.file() == name || e.json_path().empty()) fail(e.what());
     throw;
   } catch (const std::exception& e) {
     fail(e.what());

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -41,6 +42,20 @@ using RemapTable = std::unordered_map<const Tracked*, Tracked*>;
 template <class T, class Enable = void>
 struct FieldTraits;
 
+// Every number a data file gives a field is finite and within this bound; the fields the physics layer
+// takes register tighter ranges of their own (FieldBinder::field with a NumberRange).
+inline constexpr double kMaxDataNumber = 1e6;
+
+// The values a numeric field accepts, both ends included.
+struct NumberRange {
+  double lo, hi;
+};
+
+// "1.5", "1e+19": a number as a message shows it.
+std::string show_number(double v);
+// A number from `j` within `range`; anything else fails at ctx's path.
+double read_number(const nlohmann::json& j, NumberRange range, FieldContext& ctx);
+
 template <class T>
 struct PlainCopy {
   static void copy(const T& src, T& dst, const RemapTable&) { dst = src; }
@@ -58,6 +73,16 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> : PlainCopy<T> {
   static void load(const nlohmann::json& j, T& v, FieldContext& ctx) {
     if (!j.is_number_integer()) ctx.fail("expected an integer");
+    // A value the field cannot hold would wrap round silently.
+    bool fits = j.is_number_unsigned()
+                    ? j.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<T>::max())
+                : std::numeric_limits<T>::is_signed
+                    ? j.get<std::int64_t>() >= std::int64_t(std::numeric_limits<T>::min())
+                    : j.get<std::int64_t>() >= 0;
+    if (!fits)
+      ctx.fail("the integer " + j.dump() + " is out of range (" +
+               std::to_string(std::numeric_limits<T>::min()) + " to " +
+               std::to_string(std::numeric_limits<T>::max()) + ")");
     v = j.get<T>();
   }
 };
@@ -65,8 +90,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> : PlainCopy<T> {
   static void load(const nlohmann::json& j, T& v, FieldContext& ctx) {
-    if (!j.is_number()) ctx.fail("expected a number");
-    v = j.get<T>();
+    v = static_cast<T>(read_number(j, {-kMaxDataNumber, kMaxDataNumber}, ctx));
   }
 };
 
@@ -80,6 +104,10 @@ struct FieldTraits<std::string> : PlainCopy<std::string> {
 
 // [x, y] or [x, y, z]
 void load_vector(const nlohmann::json& j, float* out, int min_n, int max_n, FieldContext& ctx);
+
+// Checks every number in `j` (a number, a vector or a list of vectors) against `range`; values of
+// other kinds are left for the field's own loader to refuse.
+void check_numbers(const nlohmann::json& j, NumberRange range, FieldContext& ctx);
 
 template <>
 struct FieldTraits<Vec2> : PlainCopy<Vec2> {

@@ -11,6 +11,9 @@
 
 namespace engine {
 
+// A relative path that stays inside the folder it is taken in: not absolute, no "..".
+bool is_data_relative(std::string_view name);
+
 class Resources {
  public:
   static Resources& get();
@@ -27,12 +30,15 @@ class Resources {
   // Whether a resource file exists, without parsing it.
   bool resource_exists(std::string_view path) const;
   void clear_cache() { cache_.clear(); }
+  // How messages name a file under the data folder: "data/levels/Level 7.json" for the shipped one.
+  std::string shown_path(const std::filesystem::path& relative) const;
 
  private:
   Resources();
   std::filesystem::path resource_file(std::string_view path) const;
   std::shared_ptr<const TemplateData> load(const std::string& name, const std::filesystem::path& relative);
   std::filesystem::path root_;
+  std::string shown_root_;
   std::map<std::filesystem::path, std::shared_ptr<const TemplateData>> cache_;
 };
 

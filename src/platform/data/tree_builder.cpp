@@ -13,6 +13,14 @@ using nlohmann::json;
 
 namespace {
 constexpr int kMaxTemplateDepth = 32;  // deeper nesting is a template that includes itself
+// Objects below objects, templates' included; the deepest shipped tree has 6 levels. Building is
+// recursive, and this keeps it far from the end of the stack.
+constexpr int kMaxObjectDepth = 64;
+
+// Where an object can be put, in world units (or canvas units under a canvas, which reach a little over
+// 1000), and how much it can be scaled.
+constexpr NumberRange kPositionRange{-10000, 10000};
+constexpr NumberRange kScaleRange{-1000, 1000};
 
 std::map<std::string, TreeBuilder::SceneSetting, std::less<>>& scene_settings() {
   static std::map<std::string, TreeBuilder::SceneSetting, std::less<>> m;
@@ -22,6 +30,12 @@ std::map<std::string, TreeBuilder::SceneSetting, std::less<>>& scene_settings() 
 const std::set<std::string, std::less<>> kNodeKeys = {"name",     "tag",      "layer",     "active",
                                                       "position", "rotation", "scale",     "components",
                                                       "children", "template", "persistent"};
+int object_depth(const GameObject* obj) {
+  int depth = 0;
+  for (; obj; obj = obj->parent()) ++depth;
+  return depth;
+}
+
 }  // namespace
 
 std::string describe_parse_error(const std::string& text, const std::exception& e, std::size_t byte) {
@@ -107,6 +121,10 @@ GameObject& TreeBuilder::build_node(const json& node, const std::string& file, c
   if (!node.is_object()) throw DataError(file, path, "expected an object");
   if (depth > kMaxTemplateDepth)
     throw DataError(file, path, "templates nest too deep (a template includes itself?)");
+  if (object_depth(parent) >= kMaxObjectDepth)
+    throw DataError(
+        file, path,
+        "objects nest too deep (more than " + std::to_string(kMaxObjectDepth) + " levels of children)");
   if (auto t = node.find("template"); t != node.end()) {
     if (!t->is_string()) throw DataError(file, path + "/template", "expected a template name");
     std::shared_ptr<const TemplateData> data;
@@ -137,17 +155,19 @@ GameObject& TreeBuilder::build_node(const json& node, const std::string& file, c
   return obj;
 }
 
-static Vec3 read_vec3(const json& j, const std::string& file, const std::string& path, Vec3 fill) {
+Vec3 TreeBuilder::read_vec3(GameObject& obj, const json& j, const std::string& file, const std::string& path,
+                            Vec3 fill, NumberRange range) {
+  FieldContext ctx{*this, obj, file, path};
   if (j.is_number()) {
-    float v = j.get<float>();
+    float v = static_cast<float>(read_number(j, range, ctx));
     return {v, v, fill.z};  // a single number scales the plane; z keeps its default
   }
   if (!j.is_array() || j.size() < 2 || j.size() > 3)
     throw DataError(file, path, "expected a number or a list of 2 or 3 numbers");
   float out[3] = {fill.x, fill.y, fill.z};
   for (std::size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) throw DataError(file, path + "/" + std::to_string(i), "expected a number");
-    out[i] = j[i].get<float>();
+    FieldContext item{*this, obj, file, path + "/" + std::to_string(i)};
+    out[i] = static_cast<float>(read_number(j[i], range, item));
   }
   return {out[0], out[1], out[2]};
 }
@@ -174,14 +194,17 @@ void TreeBuilder::apply(GameObject& obj, const json& node, const std::string& fi
       if (!value.is_boolean()) throw DataError(file, kp, "expected true or false");
       obj.set_persistent(value.get<bool>());
     } else if (key == "position") {
-      obj.transform().set_local_position(read_vec3(value, file, kp, {0, 0, 0}));
+      obj.transform().set_local_position(read_vec3(obj, value, file, kp, {0, 0, 0}, kPositionRange));
     } else if (key == "rotation") {
-      if (value.is_number())
-        obj.transform().set_local_euler({0, 0, value.get<float>()});
-      else
-        obj.transform().set_local_euler(read_vec3(value, file, kp, {0, 0, 0}));
+      constexpr NumberRange kAny{-kMaxDataNumber, kMaxDataNumber};
+      if (value.is_number()) {
+        FieldContext ctx{*this, obj, file, kp};
+        obj.transform().set_local_euler({0, 0, static_cast<float>(read_number(value, kAny, ctx))});
+      } else {
+        obj.transform().set_local_euler(read_vec3(obj, value, file, kp, {0, 0, 0}, kAny));
+      }
     } else if (key == "scale") {
-      obj.transform().set_local_scale(read_vec3(value, file, kp, {1, 1, 1}));
+      obj.transform().set_local_scale(read_vec3(obj, value, file, kp, {1, 1, 1}, kScaleRange));
     } else if (key == "components") {
       add_or_override_components(obj, value, file, kp, is_override);
     } else if (key == "children") {

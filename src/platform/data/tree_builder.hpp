@@ -37,6 +37,8 @@ class TreeBuilder {
                          GameObject* parent, int depth);
   void apply(GameObject& obj, const nlohmann::json& node, const std::string& file, const std::string& path,
              bool is_override, int depth);
+  Vec3 read_vec3(GameObject& obj, const nlohmann::json& j, const std::string& file, const std::string& path,
+                 Vec3 fill, NumberRange range);
   void add_or_override_components(GameObject& obj, const nlohmann::json& list, const std::string& file,
                                   const std::string& path, bool is_override);
   void resolve();

@@ -44,8 +44,7 @@ class FieldBinder {
   explicit FieldBinder(TypeInfo& info) : info_(info) {}
   // `member` may belong to a base class of T (shared renderer fields, say).
   template <class M, class Owner>
-    requires std::is_base_of_v<Owner, T>
-  FieldBinder& field(std::string name, M Owner::*member) {
+  requires std::is_base_of_v<Owner, T> FieldBinder& field(std::string name, M Owner::*member) {
     info_.fields.push_back(FieldInfo{std::move(name),
                                      [member](Behaviour& b, const nlohmann::json& j, FieldContext& ctx) {
                                        FieldTraits<M>::load(j, static_cast<T&>(b).*member, ctx);
@@ -54,6 +53,19 @@ class FieldBinder {
                                        FieldTraits<M>::copy(static_cast<const T&>(src).*member,
                                                             static_cast<T&>(dst).*member, remap);
                                      }});
+    return *this;
+  }
+  // A numeric field (a number, a vector, or a list of them) that only takes values within `range`.
+  template <class M, class Owner>
+  requires std::is_base_of_v<Owner, T> FieldBinder& field(std::string name, M Owner::*member,
+                                                          NumberRange range) {
+    field(std::move(name), member);
+    auto plain = std::move(info_.fields.back().load);
+    info_.fields.back().load = [plain = std::move(plain), range](Behaviour& b, const nlohmann::json& j,
+                                                                 FieldContext& ctx) {
+      check_numbers(j, range, ctx);
+      plain(b, j, ctx);
+    };
     return *this;
   }
 

@@ -9,7 +9,7 @@ namespace engine {
 struct BoxCollider2DFields {
   static void describe(FieldBinder<BoxCollider2D>& f) {
     ColliderFields::describe(f);
-    f.field("size", &BoxCollider2D::size_);
+    f.field("size", &BoxCollider2D::size_, kPhysicsSizeRange);
   }
 };
 

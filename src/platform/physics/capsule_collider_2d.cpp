@@ -15,7 +15,7 @@ struct EnumNames<CapsuleDirection> {
 struct CapsuleCollider2DFields {
   static void describe(FieldBinder<CapsuleCollider2D>& f) {
     ColliderFields::describe(f);
-    f.field("size", &CapsuleCollider2D::size_);
+    f.field("size", &CapsuleCollider2D::size_, kPhysicsSizeRange);
     f.field("direction", &CapsuleCollider2D::direction_);
   }
 };

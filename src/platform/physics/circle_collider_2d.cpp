@@ -9,7 +9,7 @@ namespace engine {
 struct CircleCollider2DFields {
   static void describe(FieldBinder<CircleCollider2D>& f) {
     ColliderFields::describe(f);
-    f.field("radius", &CircleCollider2D::radius_);
+    f.field("radius", &CircleCollider2D::radius_, kPhysicsSizeRange);
   }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/physics/contact_recorder.hpp"
+#include "platform/physics/physics_limits.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 
@@ -132,7 +133,7 @@ int16_t Collider2D::group_index() {
 }
 
 void Collider2D::set_density(float density) {
-  density_ = non_negative(density);
+  density_ = std::min(non_negative(density), static_cast<float>(kDensityRange.hi));
   for (auto& f : fixtures_) f->SetDensity(density_);
   if (body_) body_->apply_mass();
 }
@@ -191,7 +192,7 @@ void Collider2D::sync() {
     at = {{want->body_->GetPosition().x, want->body_->GetPosition().y}, want->body_->GetAngle()};
   } else {
     at = pose_of(Affine2D::project(transform().world()));
-    if (!std::isfinite(at.position.x) || !std::isfinite(at.position.y) || !std::isfinite(at.angle)) at = {};
+    if (!within_physics_reach(at.position) || !std::isfinite(at.angle)) at = {};
   }
   Affine2D frame = Affine2D::rigid(at.position, at.angle);
   Affine2D to_body = frame.inverse_rigid() * Affine2D::project(transform().world());
@@ -200,6 +201,12 @@ void Collider2D::sync() {
   build_shapes(shapes, to_body, {std::fabs(s.x), std::fabs(s.y)});
   if (shapes.malformed() && !warned_) {
     PhysicsWorld::warn(*this, "the outline crosses itself or is not finite; using what can be used of it");
+    warned_ = true;
+  }
+  if (shapes.out_of_reach() && !warned_) {
+    PhysicsWorld::warn(*this,
+                       "reaches further than " + show_number(kMaxPhysicsCoordinate) +
+                           " units from its body (scaled too large?); the pieces that do are left out");
     warned_ = true;
   }
 
@@ -237,10 +244,12 @@ void Collider2D::sync() {
 void Collider2D::create_fixtures() {
   b2Body* b = body_ ? body_->body_.get() : static_body_.get();
   if (!b) return;
+  // Before Box2D sums the new pieces' inertia, which it does as they are added.
+  if (body_ && shapes_.inertia_lost_in_rounding()) body_->lock_rotation_for_precision(*this);
   b2FixtureDef def;
   def.friction = non_negative(friction_);
   def.restitution = non_negative(bounciness_);
-  def.density = non_negative(density_);
+  def.density = std::min(non_negative(density_), static_cast<float>(kDensityRange.hi));
   def.isSensor = is_trigger_;
   def.filter.groupIndex = group_index();
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "platform/physics/physics_limits.hpp"
+
 namespace engine {
 
 namespace {
@@ -16,8 +18,10 @@ bool finite(Vec2 p) {
 }
 
 float signed_area(const std::vector<Vec2>& p) {
+  // About the first corner, as Box2D measures it: far from the origin the products of absolute
+  // coordinates lose the area in rounding.
   float a = 0;
-  for (std::size_t i = 0; i < p.size(); ++i) a += cross(p[i], p[(i + 1) % p.size()]);
+  for (std::size_t i = 1; i + 1 < p.size(); ++i) a += cross(p[i] - p[0], p[i + 1] - p[0]);
   return 0.5f * a;
 }
 
@@ -118,6 +122,10 @@ void ColliderShapes::add_circle(Vec2 center, float radius) {
     return;
   }
   radius = std::fabs(radius);
+  if (!within_physics_reach(center) || radius > kMaxPhysicsCoordinate) {
+    out_of_reach_ = true;
+    return;
+  }
   if (radius < kMinRadius) return;
   ColliderShape s;
   s.kind = ColliderShape::Kind::Circle;
@@ -130,6 +138,10 @@ void ColliderShapes::add_polygon(std::span<const Vec2> outline) {
   std::vector<Vec2> p(outline.begin(), outline.end());
   if (!std::all_of(p.begin(), p.end(), finite)) {
     malformed_ = true;
+    return;
+  }
+  if (!std::all_of(p.begin(), p.end(), within_physics_reach)) {
+    out_of_reach_ = true;
     return;
   }
   tidy_outline(p);
@@ -184,6 +196,10 @@ void ColliderShapes::add_chain(std::span<const Vec2> points) {
       malformed_ = true;
       continue;
     }
+    if (!within_physics_reach(a) || !within_physics_reach(b)) {
+      out_of_reach_ = true;
+      continue;
+    }
     if ((b - a).length_squared() < weld2) continue;
     ColliderShape s;
     s.kind = ColliderShape::Kind::Edge;
@@ -192,6 +208,42 @@ void ColliderShapes::add_chain(std::span<const Vec2> points) {
     s.points[1] = b;
     shapes_.push_back(s);
   }
+}
+
+bool ColliderShapes::inertia_lost_in_rounding() const {
+  // Float sums keep about 2^-23 of the largest term; a piece's own inertia (its radius of gyration
+  // squared, k2) well above 2^-14 of its distance squared leaves that a thousandfold margin.
+  constexpr double kMargin = 1.0 / 16384;
+  for (const ColliderShape& s : shapes_) {
+    double k2 = 0, cx = 0, cy = 0;
+    if (s.kind == ColliderShape::Kind::Circle) {
+      k2 = 0.5 * double(s.radius) * s.radius;
+      cx = s.center.x;
+      cy = s.center.y;
+    } else if (s.kind == ColliderShape::Kind::Polygon) {
+      // Area, centroid and polar moment of the fan about corner 0, in doubles.
+      const double ox = s.points[0].x, oy = s.points[0].y;
+      double area = 0, mx = 0, my = 0, inertia = 0;
+      for (int i = 1; i + 1 < s.count; ++i) {
+        double ax = s.points[std::size_t(i)].x - ox, ay = s.points[std::size_t(i)].y - oy;
+        double bx = s.points[std::size_t(i + 1)].x - ox, by = s.points[std::size_t(i + 1)].y - oy;
+        double d = ax * by - ay * bx;
+        area += 0.5 * d;
+        mx += d * (ax + bx) / 6;
+        my += d * (ay + by) / 6;
+        inertia += d * (ax * ax + ax * bx + bx * bx + ay * ay + ay * by + by * by) / 12;
+      }
+      if (!(area > 0)) continue;
+      double gx = mx / area, gy = my / area;
+      k2 = inertia / area - (gx * gx + gy * gy);
+      cx = ox + gx;
+      cy = oy + gy;
+    } else {
+      continue;  // edges carry no mass
+    }
+    if (k2 < kMargin * (cx * cx + cy * cy)) return true;
+  }
+  return false;
 }
 
 bool ColliderShapes::nearly_equal(const ColliderShapes& o) const {

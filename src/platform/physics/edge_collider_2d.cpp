@@ -7,7 +7,7 @@ namespace engine {
 struct EdgeCollider2DFields {
   static void describe(FieldBinder<EdgeCollider2D>& f) {
     ColliderFields::describe(f);
-    f.field("points", &EdgeCollider2D::points_);
+    f.field("points", &EdgeCollider2D::points_, kPhysicsSizeRange);
   }
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/data/type_registry.hpp"
+#include "platform/physics/physics_limits.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigidbody_2d.hpp"
 
@@ -13,8 +14,8 @@ namespace engine {
 struct HingeJoint2DFields {
   static void describe(FieldBinder<HingeJoint2D>& f) {
     f.field("connectedBody", &HingeJoint2D::connected_body_);
-    f.field("anchor", &HingeJoint2D::anchor_);
-    f.field("connectedAnchor", &HingeJoint2D::connected_anchor_);
+    f.field("anchor", &HingeJoint2D::anchor_, kPhysicsSizeRange);
+    f.field("connectedAnchor", &HingeJoint2D::connected_anchor_, kPhysicsSizeRange);
     f.field("autoConfigureConnectedAnchor", &HingeJoint2D::auto_configure_);
     f.field("enableCollision", &HingeJoint2D::enable_collision_);
     f.field("useLimits", &HingeJoint2D::use_limits_);

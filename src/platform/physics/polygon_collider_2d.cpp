@@ -7,7 +7,7 @@ namespace engine {
 struct PolygonCollider2DFields {
   static void describe(FieldBinder<PolygonCollider2D>& f) {
     ColliderFields::describe(f);
-    f.field("points", &PolygonCollider2D::points_);
+    f.field("points", &PolygonCollider2D::points_, kPhysicsSizeRange);
   }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/data/type_registry.hpp"
 #include "platform/physics/affine_2d.hpp"
 #include "platform/physics/collider_2d.hpp"
+#include "platform/physics/physics_limits.hpp"
 #include "platform/physics/physics_world.hpp"
 
 namespace engine {
@@ -35,9 +36,9 @@ struct EnumNames<CollisionDetection> {
 struct Rigidbody2DFields {
   static void describe(FieldBinder<Rigidbody2D>& f) {
     f.field("bodyType", &Rigidbody2D::body_type_);
-    f.field("mass", &Rigidbody2D::mass_);
+    f.field("mass", &Rigidbody2D::mass_, kMassRange);
     f.field("useAutoMass", &Rigidbody2D::use_auto_mass_);
-    f.field("gravityScale", &Rigidbody2D::gravity_scale_);
+    f.field("gravityScale", &Rigidbody2D::gravity_scale_, kGravityScaleRange);
     f.field("linearDrag", &Rigidbody2D::linear_drag_);
     f.field("angularDrag", &Rigidbody2D::angular_drag_);
     f.field("constraints", &Rigidbody2D::constraints_);
@@ -111,8 +112,9 @@ void Rigidbody2D::on_created() {
   b2BodyDef def;
   def.type = to_box2d(body_type_);
   Pose2D pose = pose_of(Affine2D::project(transform().world()));
-  if (!finite(pose.position) || !std::isfinite(pose.angle)) {
-    PhysicsWorld::warn(*this, "the object's position is not finite; the body starts at the origin");
+  if (!within_physics_reach(pose.position) || !std::isfinite(pose.angle)) {
+    PhysicsWorld::warn(*this,
+                       "the object's position is not finite or too far out; the body starts at the origin");
     pose = {};
   }
   def.position = to_box2d(pose.position);
@@ -126,7 +128,7 @@ void Rigidbody2D::on_created() {
   def.angularDamping = non_negative(angular_drag_);
   def.gravityScale = std::isfinite(gravity_scale_) ? gravity_scale_ : 1;
   def.bullet = collision_detection_ == CollisionDetection::Continuous;
-  def.fixedRotation = has(constraints_, RigidbodyConstraints::FreezeRotation);
+  def.fixedRotation = fixed_rotation();
   def.enabled = false;  // on_enabled follows
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   body_.reset(physics_->b2world_->CreateBody(&def));
@@ -214,8 +216,9 @@ float Rigidbody2D::mass() const {
 }
 
 void Rigidbody2D::set_mass(float mass) {
-  if (!std::isfinite(mass) || mass <= 0) {
-    warn_once("mass " + std::to_string(mass) + " is not positive; ignored");
+  if (!std::isfinite(mass) || mass <= 0 || mass > kMassRange.hi) {
+    warn_once("mass " + show_number(mass) + " is not positive or above " + show_number(kMassRange.hi) +
+              "; ignored");
     return;
   }
   mass_ = mass;
@@ -252,7 +255,7 @@ void Rigidbody2D::set_angular_drag(float drag) {
 void Rigidbody2D::set_constraints(RigidbodyConstraints c) {
   constraints_ = c;
   if (!body_) return;
-  body_->SetFixedRotation(has(c, RigidbodyConstraints::FreezeRotation));
+  body_->SetFixedRotation(fixed_rotation());
   b2Vec2 v = body_->GetLinearVelocity();
   if (has(c, RigidbodyConstraints::FreezePositionX)) v.x = 0;
   if (has(c, RigidbodyConstraints::FreezePositionY)) v.y = 0;
@@ -350,6 +353,19 @@ bool Rigidbody2D::is_touching(const Collider2D& other) const {
 
 // --- keeping Box2D and the object in step
 
+bool Rigidbody2D::fixed_rotation() const {
+  return rotation_locked_ || has(constraints_, RigidbodyConstraints::FreezeRotation);
+}
+
+void Rigidbody2D::lock_rotation_for_precision(const Collider2D& cause) {
+  if (rotation_locked_) return;
+  rotation_locked_ = true;
+  PhysicsWorld::warn(
+      *this, "a collider on " + cause.game_object().path() +
+                 " is too small for its distance from the body to turn it; the body no longer rotates");
+  if (body_) body_->SetFixedRotation(true);
+}
+
 void Rigidbody2D::apply_mass() {
   mass_dirty_ = false;
   if (!body_ || body_->GetType() != b2_dynamicBody) return;
@@ -406,8 +422,8 @@ void Rigidbody2D::sync_pose() {
   if (v == synced_version_) return;
   synced_version_ = v;
   Pose2D pose = pose_of(Affine2D::project(transform().world()));
-  if (!finite(pose.position) || !std::isfinite(pose.angle)) {
-    warn_once("the object was moved to a position that is not finite; the body stays");
+  if (!within_physics_reach(pose.position) || !std::isfinite(pose.angle)) {
+    warn_once("the object was moved to a position that is not finite or too far out; the body stays");
     return;
   }
   b2Vec2 at = body_->GetPosition();

@@ -120,6 +120,10 @@ class Rigidbody2D : public Behaviour {
   };
 
   void apply_mass();
+  // A collider of this body has a piece whose inertia Box2D cannot hold (see ColliderShapes): the body
+  // stops rotating, for good, with one warning.
+  void lock_rotation_for_precision(const Collider2D& cause);
+  bool fixed_rotation() const;
   void rebuild_constraint_joint();
   void sync_pose();   // a script moved the object: teleport the body there
   void write_back();  // the step moved the body: move the object there
@@ -154,6 +158,7 @@ class Rigidbody2D : public Behaviour {
   float synced_x_ = 0, synced_y_ = 0, synced_angle_ = 0;
   bool mass_dirty_ = true;
   bool warned_ = false;
+  bool rotation_locked_ = false;
 };
 
 }  // namespace engine

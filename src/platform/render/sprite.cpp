@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/data/resources.hpp"
 #include "platform/render/sprite_file.hpp"
 
 namespace engine {
@@ -23,7 +24,16 @@ void FieldTraits<Sprite>::load(const nlohmann::json& j, Sprite& v, FieldContext&
     return;
   }
   if (!j.is_string()) ctx.fail("expected a sprite path under art/ or null");
-  v = Sprite(j.get<std::string>());
+  const std::string& path = j.get_ref<const std::string&>();
+  if (!is_data_relative(path)) {
+    // Not worth stopping the level for, but never read: the object goes without a picture.
+    SpriteFile::report_outside(path, ctx.file + " at " + ctx.path);
+    v = Sprite();
+    return;
+  }
+  v = Sprite(path);
+  // Looked at now, so that a missing file is in the log of a headless run too (once per path).
+  SpriteFile::lookup(path);
 }
 
 }  // namespace engine

@@ -23,11 +23,11 @@ std::set<std::string>& reported() {
   return s;
 }
 
-void log_once(const std::string& path, const std::string& why) {
+void log_once(const std::string& path, const std::string& line) {
   World* w = World::current();
   // Without a world yet, the next look at the sprite (drawing it) reports it.
   if (!w || !reported().insert(path).second) return;
-  w->log().write("Missing sprite '" + path + "': " + why);
+  w->log().write(line);
 }
 
 std::string read_head(const std::filesystem::path& file, std::size_t max_bytes) {
@@ -127,7 +127,7 @@ const SpriteFile& SpriteFile::lookup(const std::string& path) {
   f.file = Resources::get().root() / "art" / path;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(f.file, ec)) {
-    log_once(path, "no file " + f.file.string());
+    report_broken(path, "no file " + f.file.string());
   } else {
     std::string ext = f.file.extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -136,21 +136,26 @@ const SpriteFile& SpriteFile::lookup(const std::string& path) {
       if (parse_svg(read_head(f.file, 4096), f.pixels))
         f.kind = Kind::Svg;
       else
-        log_once(path, "not an SVG document with a size");
+        report_broken(path, "not an SVG document with a size");
     } else if (ext == ".png") {
       if (parse_png(read_head(f.file, 32), f.pixels))
         f.kind = Kind::Png;
       else
-        log_once(path, "not a PNG image");
+        report_broken(path, "not a PNG image");
     } else {
-      log_once(path, "sprites are .svg or .png files");
+      report_broken(path, "sprites are .svg or .png files");
     }
   }
   return m.emplace(path, std::move(f)).first->second;
 }
 
 void SpriteFile::report_broken(const std::string& path, const std::string& why) {
-  log_once(path, why);
+  log_once(path, "Missing sprite '" + path + "': " + why);
+}
+
+void SpriteFile::report_outside(const std::string& path, const std::string& where) {
+  log_once(path,
+           "Sprite '" + path + "' refused (" + where + "): sprites are files under the data folder's art/");
 }
 
 void SpriteFile::forget_all() {

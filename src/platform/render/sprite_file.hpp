@@ -22,6 +22,8 @@ struct SpriteFile {
   static const SpriteFile& lookup(const std::string& path);
   // Logs "Missing sprite ..." once per path (the texture loader reports files that fail to decode).
   static void report_broken(const std::string& path, const std::string& why);
+  // Logs once per path that a data file (`where`) names a sprite outside the data folder.
+  static void report_outside(const std::string& path, const std::string& where);
   static void forget_all();
 };
 

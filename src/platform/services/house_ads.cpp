@@ -68,9 +68,12 @@ const std::vector<Card>& cards() {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot be read");
     nlohmann::json j = nlohmann::json::parse(in);
-    for (const auto& c : j.at("cards"))
+    for (const auto& c : j.at("cards")) {
       all.push_back({c.at("title").get<std::string>(), c.at("text").get<std::string>(),
                      c.at("art").get<std::string>()});
+      if (!is_data_relative(all.back().art))
+        throw std::runtime_error("card art '" + all.back().art + "' is outside the data folder");
+    }
   } catch (const std::exception& e) {
     complain(path.string() + ": " + e.what() + "; the house adverts show a plain card");
     all.clear();
