@@ -32,14 +32,6 @@ void Player::on_created() {
 
 void Player::on_frame() {
   if (!GameController::isEndGame && GameController::numberZombieCurrent <= 0) {
-    // Zombies dying together (one blast, say) can take one of them off the count twice: the first
-    // death's recount already leaves out a zombie whose own death step then counts it off again.
-    // Only the zombies still standing decide the win.
-    const auto standing = static_cast<int>(world().find_all_with_tag(tags::Zombie_1).size());
-    if (standing > 0) {
-      GameController::numberZombieCurrent = standing;
-      return;
-    }
     GameController::isEndGame = true;
     GameController* gc = GameController::instance.get();
     if (gc && !shown(gc->pn_mission)) gc->ShowWin();

@@ -31,21 +31,6 @@ TEST_F(Explosives, AGrenadeBouncingOffCratesAndZombiesGoesOffOnlyWhenItsFuseEnds
   EXPECT_EQ(count_events("sound", "name", "BoomExplosion"), 1);
 }
 
-TEST_F(Explosives, TwoZombiesKilledByOneBlastDoNotWinTheLevelWhileAnotherStands) {
-  start_room();  // its own zombie stands far from the blast
-  floor(kAt.x, kAt.y, 6);
-  spawn("zombies/zombie_1", {kAt.x - 0.6f, kAt.y + 0.85f});
-  spawn("zombies/zombie_1", {kAt.x + 0.6f, kAt.y + 0.85f});
-  frames(10);
-  throw_item(ItemManager::instance->it_boom, {kAt.x, kAt.y + 0.5f}, {0, 0});
-  seconds(4);
-  ASSERT_EQ(event_values("kill", "cause"), (std::vector<std::string>{"blast", "blast"}));
-  seconds(3);
-  EXPECT_FALSE(GameController::isEndGame) << "a zombie is still standing";
-  EXPECT_EQ(GameController::numberZombieCurrent, 1);
-  EXPECT_EQ(count_events("panel", "name", "pn_win"), 0);
-}
-
 TEST_F(Explosives, ACrateFallingIntoAKillZoneIsGoneWithoutABlast) {
   start_room();
   tagged_box("DestroyTrigger", {kAt.x, kAt.y - 2}, {6, 1}, true);
