@@ -30,9 +30,7 @@ struct Buttons : testing_support::LevelFixture {
     engine::GameObject* o = find(path);
     return o && o->active_self();
   }
-  void click(const std::string& path) {
-    tap(path);
-  }
+  void click(const std::string& path) { tap(path); }
   void key_back() {
     input().queue_key("back");
     frames(1);
