@@ -8,6 +8,7 @@
 #include "core/saved_keys.hpp"
 #include "core/visibility.hpp"
 #include "core/vocabulary.hpp"
+#include "level/backdrop.hpp"
 #include "level/bullet.hpp"
 #include "level/button_game.hpp"
 #include "level/end_game.hpp"
@@ -23,6 +24,7 @@
 #include "platform/input/input.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/line_renderer.hpp"
+#include "platform/render/sprite_renderer.hpp"
 #include "platform/services/services.hpp"
 #include "platform/time/tween.hpp"
 #include "platform/ui/button.hpp"
@@ -81,6 +83,7 @@ ZB_REGISTER(GameController) {
   f.field("pn_showAds", &GameController::pn_showAds);
   f.field("cantLoadAds", &GameController::cantLoadAds);
   f.field("mainCam", &GameController::mainCam);
+  f.field("background", &GameController::background);
   f.field("btn_upgrade", &GameController::btn_upgrade);
   f.field("pn_black_shop", &GameController::pn_black_shop);
   f.field("btn_shop_1", &GameController::btn_shop_1);
@@ -128,6 +131,7 @@ void GameController::on_start() {
   set_shown(crosshair, false);
   // 5. the level itself
   level_current = N;
+  SetBackdrop(N);
   GameObject* copy = SpawnLevel(N);
   if (!copy) return;
   start_routine(SetParentGob(Ref<GameObject>(*copy)));
@@ -207,6 +211,13 @@ GameObject* GameController::SpawnLevel(int N) {
   engine::Notice::show(world(), message);
   world().load_scene(std::string(scenes::Menu));
   return nullptr;
+}
+
+void GameController::SetBackdrop(int N) {
+  Backdrop b = BackdropFor(engine::Resources::get().root(), N);
+  if (!b.problem.empty()) world().log().write(b.problem);
+  // The renderer keeps its size, so the scaler's fit holds for every chapter's picture.
+  if (background) background->sprite = engine::Sprite(b.sprite);
 }
 
 void GameController::WeaponBarPointerStep(int k) {

@@ -14,6 +14,7 @@ class Button;
 class Camera;
 class Image;
 class Label;
+class SpriteRenderer;
 }  // namespace engine
 
 namespace zorbelin {
@@ -57,6 +58,8 @@ class GameController : public engine::Behaviour {
   engine::Ref<engine::GameObject> pn_showAds;
   engine::Ref<engine::GameObject> cantLoadAds;
   engine::Ref<engine::Camera> mainCam;
+  // The scene's backdrop; each chapter of levels has its own picture (see level/backdrop.hpp).
+  engine::Ref<engine::SpriteRenderer> background;
   engine::Ref<engine::Button> btn_upgrade;
   engine::Ref<engine::GameObject> pn_black_shop;
   engine::Ref<engine::GameObject> btn_shop_1, btn_shop_2, btn_shop_win, btn_shop_lose;
@@ -108,6 +111,7 @@ class GameController : public engine::Behaviour {
   // Loads and spawns level N. A level without a file (not built yet) or with a broken one sends the
   // player back to the level select with a notice instead, and gives null.
   engine::GameObject* SpawnLevel(int N);
+  void SetBackdrop(int N);
   // The pointer part of the frame; false when a release only cleared the press flag.
   bool ReadPointer();
   void Fire();

@@ -30,9 +30,7 @@ struct Buttons : testing_support::LevelFixture {
     engine::GameObject* o = find(path);
     return o && o->active_self();
   }
-  void click(const std::string& path) {
-    tap(path);
-  }
+  void click(const std::string& path) { tap(path); }
   void key_back() {
     input().queue_key("back");
     frames(1);
@@ -389,19 +387,19 @@ TEST_F(Buttons, ATapDismissesTheNotice) {
 TEST(ButtonsHeadless, AMissingLevelEndsInTheLevelSelectWithStatusZeroAndKeepsTheProgress) {
   testing_support::TempDir dir;
   auto r = testing_support::run_zorbelin(
-      "--headless --level 11 --seconds 1 --report - --set level_unlock=11 --prefs " +
+      "--headless --level 50 --seconds 1 --report - --set level_unlock=50 --prefs " +
           testing_support::quote((dir.path() / "p.db").string()),
       dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   auto report = engine::Json::parse(r.out);
   EXPECT_EQ(report["scene"], "Level");
-  EXPECT_EQ(report["prefs"]["level_unlock"], 11);
+  EXPECT_EQ(report["prefs"]["level_unlock"], 50);
   int notices = 0;
   for (auto& e : report["events"])
-    notices += e["type"] == "notice" && e["text"] == "Level 11 is coming soon!";
+    notices += e["type"] == "notice" && e["text"] == "Level 50 is coming soon!";
   EXPECT_EQ(notices, 1);
   int lines = 0;
-  for (auto& l : report["log"]) lines += l.get<std::string>().find("level 11") != std::string::npos;
+  for (auto& l : report["log"]) lines += l.get<std::string>().find("level 50") != std::string::npos;
   EXPECT_EQ(lines, 1) << "one clear line in the log";
 }
 

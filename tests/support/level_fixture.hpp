@@ -62,6 +62,10 @@ class LevelFixture : public ::testing::Test {
     for (const char* sub : {"scenes", "templates", "art", "sounds", "fonts", "ads"})
       if (!fs::exists(root / sub)) fs::create_directory_symlink(fs::path(ZB_DATA_DIR) / sub, root / sub);
     dir.write("data/levels/Level 99.json", json);
+    // The chapter backdrops' table, as shipped (a test of the table writes its own).
+    const fs::path table = fs::path(ZB_DATA_DIR) / "levels/backdrops.json";
+    if (fs::exists(table) && !fs::exists(root / "levels/backdrops.json"))
+      fs::copy_file(table, root / "levels/backdrops.json");
     engine::Resources::get().set_root(root);
   }
 
