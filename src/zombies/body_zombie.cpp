@@ -1,5 +1,7 @@
 #include "zombies/body_zombie.hpp"
 
+#include <algorithm>
+
 #include "audio/sound_manager.hpp"
 #include "core/game_static.hpp"
 #include "core/vocabulary.hpp"
@@ -253,7 +255,12 @@ engine::Routine BodyZombie::Explosion(float t, bool by_gear) {
   ZombieManager& zm = *zombieManager;
   if (!zm.isDie) {
     zm.isDie = true;
+    // The count drops by this zombie, but never below the zombies still standing: when two go up in the
+    // same blast, the first one's recount already left the second out, and taking it off again would
+    // declare the win with a zombie on its feet.
     --GameController::numberZombieCurrent;
+    if (GameController* gc = GameController::instance.get())
+      GameController::numberZombieCurrent = std::max(GameController::numberZombieCurrent, gc->CountZombies());
     if (MissionEntiti* me = MissionEntiti::instance.get()) {
       ++me->deaths_grenades;
       if (by_gear) ++me->deaths_gear;
