@@ -84,6 +84,7 @@ void install(engine::World& world) {
 
 engine::GameHooks game_hooks() {
   engine::GameHooks hooks;
+  hooks.level_count = GameStatic::total_level;
   hooks.set_level = [](int level) { LevelController::levelCurrent = level; };
   hooks.current_level = [] {
     return GameController::instance ? GameController::level_current : LevelController::levelCurrent;

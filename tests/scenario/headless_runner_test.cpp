@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "support/run_binary.hpp"
@@ -123,12 +126,115 @@ TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
   }
 }
 
+// Numbers on the command line are read as written, value-taking options never take the option after
+// them as their value, and a script must be a file that ends.
+TEST_F(HeadlessRunner, OptionsAreReadAsWrittenAndRefusedByName) {
+  auto folder = dir.path() / "folder";
+  std::filesystem::create_directory(folder);
+  auto fifo = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string args, message;
+  };
+  const Case cases[] = {
+      {"--level 0", "--level \"0\": expected a level number from 1 to 90"},
+      {"--level 91", "--level \"91\": expected a level number from 1 to 90"},
+      {"--level 0x5", "--level \"0x5\": expected a level number"},
+      {"--level +3", "--level \"+3\": expected a level number"},
+      {"--level ' 5'", "--level \" 5\": expected a level number"},
+      {"--level 5.0", "--level \"5.0\": expected a level number"},
+      {"--seconds nan", "--seconds \"nan\": expected seconds from 0 to 3600"},
+      {"--seconds 1e19", "--seconds \"1e19\": expected seconds from 0 to 3600"},
+      {"--seconds 1e308", "--seconds \"1e308\""},
+      {"--seconds inf", "--seconds \"inf\""},
+      {"--seconds 3601", "--seconds \"3601\""},
+      {"--seconds -1", "--seconds \"-1\""},
+      {"--scene Game --report --tree", "--report needs a value (--tree is an option"},
+      {"--report - --scene --tree", "--scene needs a value (--tree is an option"},
+      {"--scene Game --set --tree", "--set needs a value"},
+      {"--scene Game --level", "--level needs a value"},
+      {"--scene Game --script ''", "--script \"\": expected the name of a script file"},
+      {"--scene Game --script /dev/zero", "/dev/zero: is not a regular file"},
+      {"--scene Game --script " + quote(fifo.string()), "pipe: is not a regular file"},
+      {"--scene Game --script " + quote(folder.string()), "folder: is a folder"},
+      {"--scene Game --window 1e3x720", "--window \"1e3x720\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    auto r = run_zorbelin("--headless " + c.args + " --prefs " + prefs, dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 500);
+    EXPECT_LT(r.err.size(), 300u) << "one short message: " << r.err.substr(0, 500);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "--tree")) << "no report written under an option's name";
+}
+
+TEST_F(HeadlessRunner, BadScriptLinesAreNamedShortAndPrintable) {
+  std::string junk(1 << 20, 'j');
+  // No white space in it: a single word of binary.
+  for (std::size_t i = 0; i < junk.size(); i += 7) junk[i] = static_cast<char>(0x80 + i % 64);
+  junk[0] = '\x01';
+  struct Case {
+    std::string script, message;
+  };
+  const Case cases[] = {
+      {"at nan up\n", "shots.txt:1: 'nan' is not a time in seconds from 0 to 3600"},
+      {"at 0.1 down 1 1\nat 0.2 move nan 1\n", "shots.txt:2: move needs two numbers"},
+      {"at 1 up\nat 0.5 up\n", "shots.txt:2: the time '0.5' is before the '1'"},
+      {"at 0.1 key esc\n", "shots.txt:1: unknown key 'esc'"},
+      {"set level_unlock 0x5\n", "shots.txt:1: expected 'set KEY INTEGER'"},
+      {"at 1 up\n" + junk + "\n",
+       "shots.txt:2: expected 'at TIME COMMAND', got '\\x01jjjjjj\\x87jjjjjj\\x8e"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script.substr(0, 40));
+    auto script = dir.write("shots.txt", c.script);
+    auto r = run_zorbelin("--headless --scene Game --prefs " + prefs + " --script " + quote(script.string()),
+                          dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 500);
+    EXPECT_LT(r.err.size(), 300u) << r.err.substr(0, 500);
+    EXPECT_TRUE(std::all_of(r.err.begin(), r.err.end(), [](char ch) {
+      return ch == '\n' || (ch >= 0x20 && ch < 0x7f);
+    })) << r.err.substr(0, 500);
+  }
+}
+
+// A script written on another system (a byte order mark, CR LF line ends) plays as it reads.
+TEST_F(HeadlessRunner, AScriptWithAByteOrderMarkAndCrLfPlays) {
+  auto script = dir.write("shots.txt",
+                          "\xEF\xBB\xBFset tutorial1 1\r\nset coin 7\r\nat 0.5 down 3 1\r\nat 0.6 up\r\n"
+                          "at 1.0 end\r\n");
+  auto r = run_zorbelin(
+      "--headless --level 1 --report - --prefs " + prefs + " --script " + quote(script.string()), dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["prefs"]["coin"], 7);
+  EXPECT_EQ(j["prefs"]["tutorial1"], 1);
+  EXPECT_NEAR(j["time"].get<double>(), 1.0, 1e-9);
+  int fired = 0;
+  for (const auto& e : j["events"]) fired += e["type"] == "fire";
+  EXPECT_EQ(fired, 1);
+}
+
+// A bare name that several active objects carry is a guess the runner does not make.
+TEST_F(HeadlessRunner, AnAmbiguousClickTargetListsWhatItMatches) {
+  auto script = dir.write("shots.txt", "set tutorial1 1\nat 0.5 click item/#1\n");
+  auto r = run_zorbelin("--headless --level 1 --prefs " + prefs + " --script " + quote(script.string()),
+                        dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("shots.txt:2: click target 'item/#1': 2 active objects have that name ("
+                       "/canvas/Level 1/Shooter/body/arm_left/sprite/item, /Canvas/item)"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(HeadlessRunner, HelpListsTheOptions) {
   auto r = run_zorbelin("--help", dir.path());
   EXPECT_EQ(r.status, 0);
-  for (const char* opt :
-       {"--headless", "--scene", "--level", "--script", "--seconds", "--report", "--prefs", "--set",
-        "--screenshot", "--tree", "--window", "--reminders", "--deliver-reminders", "--from-reminder"})
+  for (const char* opt : {"--headless", "--scene", "--level", "--script", "--seconds", "--report", "--prefs",
+                          "--set", "--screenshot", "--tree", "--window", "--config-dir", "--reminders",
+                          "--deliver-reminders", "--from-reminder"})
     EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 

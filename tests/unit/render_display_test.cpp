@@ -397,7 +397,7 @@ TEST(RenderDisplay, ScreenshotOptionSavesAFrameAndQuits) {
   // The display's system libraries (D-Bus, Mesa) keep a few allocations until the process ends; a
   // sanitizer build must not count those as the game's.
   std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + ZORBELIN_BIN + " --screenshot " +
-                    shot.string() + " --seconds 0.5 2>&1";
+                    shot.string() + " --seconds 0.5 --prefs " + scratch.file("prefs.db").string() + " 2>&1";
   int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -45,7 +45,8 @@ TEST(RenderNoDisplay, ScreenshotWithoutDisplayIsOneLineAndStatusTwo) {
     // A failed video start leaves SDL's D-Bus connection behind; a sanitizer build must not count it.
     Outcome r =
         run(std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 ") +
-            c.env + " " + ZORBELIN_BIN + " --screenshot " + shot.string() + " --seconds 1");
+            c.env + " " + ZORBELIN_BIN + " --screenshot " + shot.string() + " --seconds 1 --prefs " +
+            scratch.file("prefs.db").string());
     EXPECT_EQ(r.status, 2) << c.what << ": " << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.what << ": " << r.output;
     EXPECT_NE(r.output.find("--headless"), std::string::npos) << r.output;

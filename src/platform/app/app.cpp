@@ -2,13 +2,16 @@
 
 #include <SDL.h>
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
+#include "platform/app/excerpt.hpp"
 #include "platform/app/script.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/data_error.hpp"
@@ -46,6 +49,53 @@ bool parse_set(const std::string& text, std::pair<std::string, int>& out) {
   if (ec != std::errc() || p != value.data() + value.size()) return false;
   out = {text.substr(0, eq), v};
   return true;
+}
+
+// A whole number written plainly: digits only, no sign, no spaces, no hexadecimal.
+std::optional<long long> parse_count(const std::string& text) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  long long v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+// Seconds of game time: a plain decimal number (no sign, no nan or infinity) from 0 to the cap.
+std::optional<double> parse_seconds(const std::string& text) {
+  if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.'))
+    return std::nullopt;
+  double v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size() || !(v >= 0 && v <= kMaxHeadlessSeconds))
+    return std::nullopt;
+  return v;
+}
+
+// CLI11 takes the word after an option as its value even when that word is another option, so that
+// "--report --tree" would write the report into a file named "--tree". A value-taking option followed
+// by another option (or by nothing) is refused with its name instead.
+std::string option_missing_its_value(const CLI::App& cli, int argc, char** argv) {
+  auto takes_value = [&](const std::string& word) {
+    if (word.size() < 3 || word.compare(0, 2, "--") != 0 || word.find('=') != std::string::npos) return false;
+    const std::string name = word.substr(2);
+    for (const CLI::Option* o : cli.get_options()) {
+      const auto& names = o->get_lnames();
+      if (std::find(names.begin(), names.end(), name) != names.end()) return o->get_expected_min() > 0;
+    }
+    return false;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") break;
+    if (!takes_value(word)) continue;
+    if (i + 1 >= argc) return word + " needs a value";
+    const std::string next = argv[i + 1];
+    if (next.size() > 2 && next.compare(0, 2, "--") == 0)
+      return word + " needs a value (" + excerpt(next) + " is an option)";
+    ++i;
+  }
+  return {};
 }
 
 std::optional<std::pair<int, int>> parse_window_size(const std::string& text) {
@@ -145,12 +195,19 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   CLI::App cli{"Zorbelin: a physics puzzle shooter. Drag to aim, lift to fire.", "zorbelin"};
   cli.add_flag("--headless", options.headless, "Run without a window or audio device (tests, tools)");
   cli.add_option("--scene", options.scene, "Start this scene (\"Level\": menu, \"Game\": level)");
-  cli.add_option("--level", options.level,
-                 "Play level N (sets the level the level scene plays and starts it)")
-      ->check(CLI::PositiveNumber);
-  cli.add_option("--script", options.script, "Play this script of timed pointer commands (headless)");
-  cli.add_option("--seconds", options.seconds, "Stop after S seconds of game time")
-      ->check(CLI::NonNegativeNumber);
+  // Numbers are read here rather than by CLI11, which takes "0x5", "+3" and " 5" for 5, "nan" for
+  // seconds, and prints its ranges in floating point.
+  std::string level_text, seconds_text;
+  const std::string level_range =
+      "1" + (hooks.level_count > 0 ? " to " + std::to_string(hooks.level_count) : std::string(" or more"));
+  cli.add_option("--level", level_text,
+                 "Play level N (" + level_range + "; sets the level the level scene plays and starts it)")
+      ->type_name("N");
+  CLI::Option* script_option =
+      cli.add_option("--script", options.script, "Play this script of timed pointer commands (headless)");
+  const std::string seconds_range = "0 to " + std::to_string(static_cast<int>(kMaxHeadlessSeconds));
+  cli.add_option("--seconds", seconds_text, "Stop after S seconds of game time (" + seconds_range + ")")
+      ->type_name("S");
   CLI::Option* report_option = cli.add_option(
       "--report", options.report, "Write the run's JSON report to FILE, or - for standard output");
   CLI::Option* prefs_option =
@@ -162,6 +219,9 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   cli.add_flag("--tree", options.tree, "Add every object of the scene to the report");
   cli.add_flag("--verbose", options.verbose, "Echo the debug log to standard error");
   cli.add_option("--data", options.data_dir, "Read the game's data files from DIR");
+  cli.add_option("--config-dir", options.config_dir,
+                 "Remember the window's size in DIR (default: beside --prefs, else the user data folder)")
+      ->type_name("DIR");
   std::string now_text;
   cli.add_option("--now", now_text,
                  std::string("Headless: the wall clock the services see starts at TIME (default ") +
@@ -177,6 +237,10 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   cli.add_option("--window", window_size,
                  "Window size WxH (also for a screenshot; headless: the view's size)")
       ->type_name("WxH");
+  if (std::string missing = option_missing_its_value(cli, argc, argv); !missing.empty()) {
+    std::cerr << "zorbelin: " << missing << "\n(see zorbelin --help)\n";
+    return 2;
+  }
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -193,28 +257,38 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
       return 2;
     }
   }
+  auto bad = [](const std::string& option, const std::string& value, const std::string& expected) {
+    std::cerr << "zorbelin: " << option << " \"" << excerpt(value) << "\": expected " << expected << '\n';
+    return 2;
+  };
+  if (cli.count("--level")) {
+    auto level = parse_count(level_text);
+    if (!level || *level < 1 || (hooks.level_count > 0 && *level > hooks.level_count))
+      return bad("--level", level_text, "a level number from " + level_range);
+    options.level = static_cast<int>(*level);
+  }
+  if (cli.count("--seconds")) {
+    options.seconds = parse_seconds(seconds_text);
+    if (!options.seconds) return bad("--seconds", seconds_text, "seconds from " + seconds_range);
+  }
+  if (script_option->count() && options.script.empty())
+    return bad("--script", "", "the name of a script file");
+  if (cli.count("--config-dir") && options.config_dir.empty()) return bad("--config-dir", "", "a folder");
   for (auto& s : sets) {
     std::pair<std::string, int> kv;
-    if (!parse_set(s, kv)) {
-      std::cerr << "zorbelin: --set \"" << s << "\": expected KEY=INTEGER\n";
-      return 2;
-    }
+    if (!parse_set(s, kv)) return bad("--set", s, "KEY=INTEGER");
     options.sets.push_back(kv);
   }
   if (!window_size.empty()) {
     options.window = parse_window_size(window_size);
-    if (!options.window) {
-      std::cerr << "zorbelin: --window \"" << window_size << "\": expected WIDTHxHEIGHT, at least "
-                << kMinWindowWidth << "x" << kMinWindowHeight << '\n';
-      return 2;
-    }
+    if (!options.window)
+      return bad("--window", window_size,
+                 "WIDTHxHEIGHT, at least " + std::to_string(kMinWindowWidth) + "x" +
+                     std::to_string(kMinWindowHeight));
   }
   if (!now_text.empty()) {
     options.now = WallClock::parse(now_text);
-    if (!options.now) {
-      std::cerr << "zorbelin: --now \"" << now_text << "\": expected a time like 2026-12-24T18:30:00Z\n";
-      return 2;
-    }
+    if (!options.now) return bad("--now", now_text, "a time like 2026-12-24T18:30:00Z");
   }
   if (!options.screenshot.empty() && options.headless) {
     std::cerr << "zorbelin: --screenshot needs a window; leave out --headless\n";

@@ -18,6 +18,7 @@ class World;
 struct GameHooks {
   std::string default_scene = "Level";  // started without --scene or --level
   std::string level_scene = "Game";     // started by --level N
+  int level_count = 0;                  // --level takes 1 to this; 0: any level number
   // --level N: the game remembers which level its level scene plays.
   std::function<void(int level)> set_level;
   // The level the report names.

@@ -24,6 +24,7 @@ struct AppOptions {
   bool tree = false;                              // --tree
   bool verbose = false;                           // --verbose: echo the debug log
   std::string data_dir;                           // --data DIR
+  std::string config_dir;                         // --config-dir DIR: where the window size is kept
   std::optional<std::pair<int, int>> window;      // --window WxH: window (or headless view) size
   std::optional<double> now;                      // --now TIME: a headless run's wall clock starts there
   bool list_reminders = false;                    // --reminders: print the pending reminders and quit

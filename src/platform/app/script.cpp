@@ -1,10 +1,18 @@
 #include "platform/app/script.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cmath>
+#include <cstring>
 #include <sstream>
 
+#include "platform/app/app.hpp"
+#include "platform/app/excerpt.hpp"
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
 #include "platform/ui/screen_point.hpp"
@@ -19,6 +27,41 @@ bool parse_number(const std::string& s, double& out) {
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, out);
   return ec == std::errc() && p == end;
+}
+
+// A world coordinate or a wheel's notches: a number a float holds (no nan, no infinity).
+bool parse_finite(const std::string& s, float& out) {
+  double d = 0;
+  if (!parse_number(s, d)) return false;
+  out = static_cast<float>(d);
+  return std::isfinite(out);
+}
+
+std::string in_quotes(std::string_view text) {
+  std::string q(1, '\'');
+  q += excerpt(text);
+  q += '\'';
+  return q;
+}
+
+// Lines end in "\n", "\r\n" or a lone "\r"; a UTF-8 byte order mark in front of the first is skipped.
+std::vector<std::string_view> split_lines(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find_first_of("\r\n");
+    lines.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    std::size_t next = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    text.remove_prefix(next);
+  }
+  return lines;
+}
+
+std::string key_name_list() {
+  std::string list;
+  for (const std::string& k : Input::key_names()) list += (list.empty() ? "" : ", ") + k;
+  return list;
 }
 
 // `set KEY VALUE`: the key is one word or a quoted text ("Level Tesla"), the value an integer.
@@ -57,11 +100,13 @@ constexpr int kMaxIncludeDepth = 8;
 Script Script::parse(const std::string& text, const std::string& file, int depth) {
   Script script;
   script.file = file;
-  std::istringstream in(text);
-  std::string raw;
   int line = 0;
-  while (std::getline(in, raw)) {
+  // Times only go forward within a part of one file (an included file's times are merged in).
+  double last_at = 0;
+  std::string last_at_text;
+  for (std::string_view text_line : split_lines(text)) {
     ++line;
+    std::string raw(text_line);
     if (auto hash = raw.find('#'); hash != std::string::npos) {
       // "#" starts a comment unless it is a child index inside a target ("item/#1").
       if (hash == 0 || raw[hash - 1] == ' ' || raw[hash - 1] == '\t') raw.erase(hash);
@@ -85,9 +130,9 @@ Script Script::parse(const std::string& text, const std::string& file, int depth
       if (name.empty()) fail("expected 'include FILE'");
       if (depth >= kMaxIncludeDepth) fail("includes nest too deep (does a script include itself?)");
       std::filesystem::path included = std::filesystem::path(file).parent_path() / name;
-      std::error_code status_error;  // a name too long to look up is no file either
-      if (!std::filesystem::is_regular_file(included, status_error))
-        fail("cannot read the included script '" + name + "'");
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(included, ec))
+        fail("cannot read the included script " + in_quotes(name));
       Script part = load(included, depth + 1);
       if (!part.section_scenes.empty()) fail("an included script cannot have 'scene' parts of its own");
       for (ScriptCommand& c : part.commands) {
@@ -100,30 +145,39 @@ Script Script::parse(const std::string& text, const std::string& file, int depth
     if (w[0] == "scene") {
       if (w.size() != 2) fail("expected 'scene NAME'");
       script.section_scenes.push_back(w[1]);
+      last_at = 0;
+      last_at_text.clear();
       continue;
     }
-    if (w[0] != "at") fail("expected 'at TIME COMMAND', got '" + w[0] + "'");
+    if (w[0] != "at") fail("expected 'at TIME COMMAND', got " + in_quotes(w[0]));
     if (w.size() < 3) fail("expected 'at TIME COMMAND'");
     ScriptCommand c;
     c.line = line;
     c.section = static_cast<int>(script.section_scenes.size());
     c.file = file;
-    if (!parse_number(w[1], c.at) || c.at < 0) fail("'" + w[1] + "' is not a time in seconds");
+    if (!parse_number(w[1], c.at) || !(c.at >= 0 && c.at <= kMaxHeadlessSeconds))
+      fail(in_quotes(w[1]) + " is not a time in seconds from 0 to " +
+           std::to_string(static_cast<int>(kMaxHeadlessSeconds)));
+    if (c.at < last_at)
+      fail("the time " + in_quotes(w[1]) + " is before the " + in_quotes(last_at_text) +
+           " of the line above it (times go forward)");
+    last_at = c.at;
+    last_at_text = w[1];
     const std::string& cmd = w[2];
     auto args = w.size() - 3;
     if (cmd == "down" || cmd == "move") {
-      double x, y;
-      if (args != 2 || !parse_number(w[3], x) || !parse_number(w[4], y))
-        fail(cmd + " needs two numbers: X Y");
+      float x, y;
+      if (args != 2 || !parse_finite(w[3], x) || !parse_finite(w[4], y))
+        fail(cmd + " needs two numbers: X Y (world units)");
       c.kind = cmd == "down" ? ScriptCommand::Kind::Down : ScriptCommand::Kind::Move;
-      c.point = {static_cast<float>(x), static_cast<float>(y)};
+      c.point = {x, y};
     } else if (cmd == "wheel") {
-      double x = 0, y = 0;
+      float x = 0, y = 0;
       bool ok =
-          args == 1 ? parse_number(w[3], y) : args == 2 && parse_number(w[3], x) && parse_number(w[4], y);
+          args == 1 ? parse_finite(w[3], y) : args == 2 && parse_finite(w[3], x) && parse_finite(w[4], y);
       if (!ok) fail("wheel needs one number (notches, up positive) or two: X Y");
       c.kind = ScriptCommand::Kind::Wheel;
-      c.point = {static_cast<float>(x), static_cast<float>(y)};
+      c.point = {x, y};
     } else if (cmd == "up" || cmd == "end") {
       if (args != 0) fail(cmd + " takes nothing after it");
       c.kind = cmd == "up" ? ScriptCommand::Kind::Up : ScriptCommand::Kind::End;
@@ -132,10 +186,12 @@ Script Script::parse(const std::string& text, const std::string& file, int depth
       // Object names may contain spaces ("Panel Mission Complete"): the rest of the line is the target.
       std::string rest;
       for (std::size_t i = 3; i < w.size(); ++i) rest += (i > 3 ? " " : "") + w[i];
+      if (cmd == "key" && !Input::is_key_name(rest))
+        fail("unknown key " + in_quotes(rest) + " (" + key_name_list() + ")");
       c.kind = cmd == "click" ? ScriptCommand::Kind::Click : ScriptCommand::Kind::Key;
       c.target = rest;
     } else {
-      fail("unknown command '" + cmd + "' (down, move, up, click, key, wheel, end)");
+      fail("unknown command " + in_quotes(cmd) + " (down, move, up, click, key, wheel, end)");
     }
     script.commands.push_back(std::move(c));
   }
@@ -147,19 +203,67 @@ Script Script::parse(const std::string& text, const std::string& file, int depth
 }
 
 Script Script::load(const std::filesystem::path& path, int depth) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError(path.string(), 0, "cannot read the script");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str(), path.string(), depth);
+  const std::string shown = path.string();
+  if (shown.empty()) throw ScriptError("\"\"", 0, "expected the name of a script file");
+  // Only a regular file of bounded size: a device, a pipe or a directory would never end, block
+  // forever or read as nothing. Looked at before it is opened (opening a device can do things), and
+  // opened without blocking in case it was swapped for a pipe in between.
+  auto cannot_read = [&] {
+    return ScriptError(shown, 0, std::string("cannot read the script (") + std::strerror(errno) + ")");
+  };
+  auto not_a_file = [&](const struct stat& st) {
+    return ScriptError(shown, 0,
+                       S_ISDIR(st.st_mode) ? "is a folder, not a script file"
+                                           : "is not a regular file (a device or a pipe?)");
+  };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw cannot_read();
+  if (!S_ISREG(st.st_mode)) throw not_a_file(st);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw cannot_read();
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0) throw cannot_read();
+  if (!S_ISREG(st.st_mode)) throw not_a_file(st);
+  const std::string too_long = "is longer than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+  if (static_cast<unsigned long long>(st.st_size) > kMaxScriptBytes) throw ScriptError(shown, 0, too_long);
+  // Read one byte past the limit, in case the file grew since it was looked at.
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0)
+      throw ScriptError(shown, 0, std::string("cannot read the script (") + std::strerror(errno) + ")");
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    if (text.size() > kMaxScriptBytes) throw ScriptError(shown, 0, too_long);
+  }
+  return parse(text, shown, depth);
 }
 
-GameObject* find_target(World& world, const std::string& target) {
-  if (!target.empty() && target.front() == '/') return world.find_path(target);
+TargetLookup find_target(World& world, const std::string& target) {
+  TargetLookup found;
+  auto active = [](GameObject* o) { return o && o->active_in_hierarchy() ? o : nullptr; };
+  if (!target.empty() && target.front() == '/') {
+    found.object = active(world.find_path(target));
+    return found;
+  }
   auto slash = target.find('/');
-  GameObject* first = world.find_by_name(target.substr(0, slash));
-  if (!first || slash == std::string::npos) return first;
-  return first->find(std::string_view(target).substr(slash + 1));
+  std::string_view name = std::string_view(target).substr(0, slash);
+  world.visit([&](GameObject& o) {
+    if (!o.active_in_hierarchy()) return false;
+    if (o.name() == name) found.namesakes.push_back(&o);
+    return true;
+  });
+  if (found.namesakes.size() != 1) return found;
+  GameObject* first = found.namesakes.front();
+  found.namesakes.clear();
+  found.object =
+      slash == std::string::npos ? first : active(first->find(std::string_view(target).substr(slash + 1)));
+  return found;
 }
 
 bool ScriptPlayer::feed(World& world, double now) {
@@ -201,11 +305,25 @@ bool ScriptPlayer::feed(World& world, double now) {
         input.queue_wheel(c.point);
         break;
       case ScriptCommand::Kind::Click: {
-        GameObject* o = find_target(world, c.target);
-        if (!o || !o->active_in_hierarchy())
-          throw ScriptError(c.file, c.line, "click target '" + c.target + "' names no active object");
-        auto p = screen_point_of(*o);
-        if (!p) throw ScriptError(c.file, c.line, "click target '" + c.target + "' is not on screen");
+        TargetLookup found = find_target(world, c.target);
+        if (const auto& several = found.namesakes; several.size() > 1) {
+          // Clicking the first of them would be a guess; the script says which by its path.
+          constexpr std::size_t kListed = 4;
+          std::string list;
+          for (std::size_t i = 0; i < std::min(several.size(), kListed); ++i)
+            list += (i ? ", " : "") + several[i]->path();
+          if (several.size() > kListed) list += " and " + std::to_string(several.size() - kListed) + " more";
+          throw ScriptError(c.file, c.line,
+                            "click target " + in_quotes(c.target) + ": " + std::to_string(several.size()) +
+                                " active objects have that name (" + list +
+                                "); give the path of the one meant");
+        }
+        if (!found.object)
+          throw ScriptError(c.file, c.line,
+                            "click target " + in_quotes(c.target) + " names no active object");
+        auto p = screen_point_of(*found.object);
+        if (!p)
+          throw ScriptError(c.file, c.line, "click target " + in_quotes(c.target) + " is not on screen");
         input.queue({PointerEvent::Kind::Down, *p});
         release_pending_ = true;
         release_point_ = *p;

@@ -4,7 +4,7 @@
 //   at 0.6 move 4.0 2.0
 //   at 0.7 up
 //   at 1.0 click /Canvas/item/bullet   press and release on a UI object (path, or name[/child|#k...])
-//   at 2.0 key back
+//   at 2.0 key back            one of the key names a window reports (Input::key_names)
 //   at 2.5 wheel -1            the mouse wheel turned one notch towards the user (0 X Y for both axes)
 //   at 9.0 end
 //   include "Level 1.txt"      another script's timed commands, here (its `set` lines and its `end` left out)
@@ -14,6 +14,7 @@
 //   set tutorial1 1
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -28,11 +29,18 @@ class World;
 
 class ScriptError : public std::runtime_error {
  public:
+  // Line 0: the file as a whole.
   ScriptError(const std::string& file, int line, const std::string& what)
-      : std::runtime_error(file + ":" + std::to_string(line) + ": " + what), line_(line) {}
+      : std::runtime_error(message(file, line, what)), line_(line) {}
   int line() const { return line_; }
 
  private:
+  static std::string message(const std::string& file, int line, const std::string& what) {
+    std::string m = file;
+    if (line > 0) m.append(":").append(std::to_string(line));
+    return m.append(": ").append(what);
+  }
+
   int line_;
 };
 
@@ -45,6 +53,9 @@ struct ScriptCommand {
   int section = 0;     // which `scene` part of the script it belongs to; 0 before the first
   std::string file;    // the script file it came from (an included one, or the script itself)
 };
+
+// The most a script file may hold; a longer one (or something that never ends, like a device) is refused.
+inline constexpr std::size_t kMaxScriptBytes = 16u << 20;
 
 struct Script {
   std::string file;
@@ -78,9 +89,14 @@ class ScriptPlayer {
   int loads_when_done_ = -1;
 };
 
-// A click target: an absolute path, or the name of the first active object so named followed by
-// optional "/child" or "/#k" segments.
+// A click target: an absolute path, or the name of an active object followed by optional "/child" or
+// "/#k" segments. A bare name that several active objects carry names none of them: `object` stays
+// null and `namesakes` lists them in scene order.
 class GameObject;
-GameObject* find_target(World& world, const std::string& target);
+struct TargetLookup {
+  GameObject* object = nullptr;  // active, or null
+  std::vector<GameObject*> namesakes;
+};
+TargetLookup find_target(World& world, const std::string& target);
 
 }  // namespace engine

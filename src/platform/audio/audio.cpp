@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include "platform/data/resources.hpp"
@@ -35,8 +36,14 @@ void Audio::report_once(const std::string& key, const std::string& line) {
 bool Audio::audible() {
   AudioDevice& device = AudioDevice::get();
   if (device.open()) return true;
-  if (device.state() == AudioDevice::State::Failed)
-    report_once("device", "audio: no audio device (" + device.error() + "); playing silently");
+  if (device.state() == AudioDevice::State::Failed) {
+    const std::string line = "audio: no audio device (" + device.error() + "); playing silently";
+    // The device is the process's: the terminal hears of it once, each world's debug log once.
+    static bool told_the_terminal = false;
+    if (!told_the_terminal) std::cerr << "zorbelin: " << line << '\n';
+    told_the_terminal = true;
+    report_once("device", line);
+  }
   return false;
 }
 

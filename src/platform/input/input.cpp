@@ -8,6 +8,18 @@ bool Input::key(std::string_view name) const {
   return std::find(keys_.begin(), keys_.end(), name) != keys_.end();
 }
 
+const std::vector<std::string>& Input::key_names() {
+  static const std::vector<std::string> names{"back", "left", "right", "up", "down", "pageup", "pagedown",
+                                              "home", "end",  "f1",    "f2", "f3",   "f4",     "f5",
+                                              "f6",   "f7",   "f8",    "f9", "f10",  "f11",    "f12"};
+  return names;
+}
+
+bool Input::is_key_name(std::string_view name) {
+  const auto& names = key_names();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 void Input::sample_input() {
   pressed_ = released_ = false;
   keys_.clear();

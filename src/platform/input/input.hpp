@@ -68,6 +68,9 @@ class Input : public System {
   // A key that arrived this frame: "back" (Esc, Android's back key), "left", "right", "up", "down",
   // "pageup", "pagedown", "f11", "f3", ...
   bool key(std::string_view name) const;
+  // Every key name a window reports: "back", the arrows, "pageup", "pagedown", "home", "end", "f1" to "f12".
+  static const std::vector<std::string>& key_names();
+  static bool is_key_name(std::string_view name);
   const std::vector<std::string>& keys() const { return keys_; }
   // The mouse wheel's turn this frame, in notches: positive away from the user (up) or to the right.
   Vec2 wheel() const { return wheel_; }

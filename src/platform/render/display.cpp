@@ -29,8 +29,12 @@ std::string no_display(const std::string& why) {
   return "no display to open a window on (" + one_line(why) + "); use --headless to run without a window";
 }
 
-std::filesystem::path size_file_in_user_folder() {
-  // Beside the saved progress; SDL_GetPrefPath creates the folder.
+std::filesystem::path size_file_for(const AppOptions& options) {
+  // --config-dir, else beside the store --prefs names (so that a run on a store of its own leaves the
+  // player's folder alone), else beside the saved progress in the user folder, which SDL_GetPrefPath
+  // creates.
+  if (!options.config_dir.empty()) return std::filesystem::path(options.config_dir) / "window.txt";
+  if (!options.prefs.empty()) return std::filesystem::path(options.prefs).parent_path() / "window.txt";
   if (char* base = SDL_GetPrefPath("Zorbelin", "zorbelin")) {
     std::filesystem::path p = std::filesystem::path(base) / "window.txt";
     SDL_free(base);
@@ -71,7 +75,7 @@ std::unique_ptr<Display> Display::open(const AppOptions& options, std::string& e
     s.resizable = false;
     s.vsync = false;
   } else if (!options.window) {
-    s.size_file = size_file_in_user_folder();
+    s.size_file = size_file_for(options);
   }
   if (options.window) {
     s.width = options.window->first;
@@ -310,16 +314,16 @@ void Display::render(World& world) {
   UiSystem::of(world).layout();
   scene_->build(world, Input::of(world).viewport());
   scene_->submit();
+  // F3 (from the keyboard or a script) shows the colliders' outlines over the scene, for level designers.
+  PhysicsWorld* physics = world.find_system<PhysicsWorld>();
+  if (physics && Input::of(world).key("f3")) physics->set_debug_draw(!physics->debug_draw());
   draw_physics_outlines(world);
   SDL_RenderPresent(renderer_.get());
 }
 
 void Display::draw_physics_outlines(World& world) {
   PhysicsWorld* physics = world.find_system<PhysicsWorld>();
-  if (!physics) return;
-  // F3 (from the keyboard or a script) shows the colliders' outlines over the scene, for level designers.
-  if (Input::of(world).key("f3")) physics->set_debug_draw(!physics->debug_draw());
-  if (!physics->debug_draw()) return;
+  if (!physics || !physics->debug_draw()) return;
   SDL_Renderer* r = renderer_.get();
   const Viewport& view = Input::of(world).viewport();
   std::vector<SDL_FPoint> line;
@@ -366,6 +370,8 @@ bool Display::save_png(const std::string& path, std::string& error) {
           SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, pixel_w_, pixel_h_));
     if (target) SDL_SetRenderTarget(r, target.get());
     scene_->submit();
+    // The picture is what the window showed, outlines and all.
+    if (World* w = World::current()) draw_physics_outlines(*w);
     ok = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
     if (target) SDL_SetRenderTarget(r, nullptr);
   }
