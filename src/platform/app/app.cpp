@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -93,25 +94,29 @@ int run_headless(World& world, PrefStore& prefs, const AppOptions& options, cons
     std::cerr << "zorbelin: " << e.what() << '\n';
     return 2;
   }
-  if (!options.report.empty()) {
-    ReportInfo info{hooks.current_level ? hooks.current_level() : options.level.value_or(0), t, frames,
-                    options.tree};
-    std::string text = build_report(world, info, hooks.report).dump(2) + "\n";
-    if (options.report == "-") {
-      std::cout << text << std::flush;
-    } else {
-      std::ofstream out(options.report, std::ios::binary | std::ios::trunc);
-      out << text;
-      if (!out) {
-        std::cerr << "zorbelin: cannot write the report to " << options.report << '\n';
-        return 2;
-      }
-    }
-  }
-  return 0;
+  return write_report(world, options, hooks, t, frames) ? 0 : 2;
 }
 
 }  // namespace
+
+bool write_report(World& world, const AppOptions& options, const GameHooks& hooks, double time,
+                  long long frames) {
+  if (options.report.empty()) return true;
+  ReportInfo info{hooks.current_level ? hooks.current_level() : options.level.value_or(0), time, frames,
+                  options.tree};
+  std::string text = build_report(world, info, hooks.report).dump(2) + "\n";
+  if (options.report == "-") {
+    std::cout << text << std::flush;
+    return true;
+  }
+  std::ofstream out(options.report, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) {
+    std::cerr << "zorbelin: cannot write the report to " << options.report << '\n';
+    return false;
+  }
+  return true;
+}
 
 bool load_scene_reporting(World& world, const std::string& name) {
   try {
@@ -141,6 +146,8 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   cli.add_option("--set", sets, "Write KEY=VALUE into the store before the scene starts (repeatable)")
       ->type_name("KEY=VALUE");
   cli.add_option("--screenshot", options.screenshot, "Save the frame after --seconds as a PNG, then quit");
+  cli.add_option("--record", options.record,
+                 "Window: write what the player does as a script that replays the attempt headless");
   cli.add_flag("--tree", options.tree, "Add every object of the scene to the report");
   cli.add_flag("--verbose", options.verbose, "Echo the debug log to standard error");
   cli.add_option("--data", options.data_dir, "Read the game's data files from DIR");
@@ -196,6 +203,10 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
     return 2;
   }
   if (!options.screenshot.empty() && !options.seconds) options.seconds = 1.0;
+  if (!options.record.empty() && options.headless) {
+    std::cerr << "zorbelin: --record writes down a window's play; leave out --headless\n";
+    return 2;
+  }
   if (!options.data_dir.empty()) Resources::get().set_root(options.data_dir);
 
   if (options.list_reminders && options.deliver_reminders) {
@@ -219,10 +230,16 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   // Headless runs touch neither the audio device nor the display, and their services see a clock that
   // moves with the frames.
   if (options.headless) Audio::set_enabled(false);
-  if (options.headless)
+  if (options.headless) {
     WallClock::use_virtual(options.now.value_or(*WallClock::parse(WallClock::kDefaultVirtualStart)));
-  else
+  } else if (!options.record.empty()) {
+    // A recorded attempt runs on the frames' clock from a whole second of real time, which its replay
+    // is given, so that adverts and the network answer on the same frames there.
     WallClock::use_real();
+    WallClock::use_virtual(std::floor(WallClock::now()));
+  } else {
+    WallClock::use_real();
+  }
   // A screenshot is a picture: nothing to hear.
   if (!options.screenshot.empty()) Audio::set_enabled(false);
 

@@ -40,6 +40,11 @@ inline constexpr double kMaxHeadlessSeconds = 3600.0;
 int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, const GameHooks& hooks,
                  const std::string& scene);
 
+// Writes the report --report asks for (if any) of a run of `frames` frames, `time` seconds; false
+// with a message when the file cannot be written.
+bool write_report(World& world, const AppOptions& options, const GameHooks& hooks, double time,
+                  long long frames);
+
 // Loads `name` now; on a broken or missing scene file prints the message and returns false.
 bool load_scene_reporting(World& world, const std::string& name);
 

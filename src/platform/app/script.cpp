@@ -80,7 +80,8 @@ Script Script::parse(const std::string& text, const std::string& file, int depth
       std::string name = raw.substr(raw.find("include") + 7);
       name.erase(0, name.find_first_not_of(" \t"));
       name.erase(name.find_last_not_of(" \t\r") + 1);
-      if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+      if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+        name = name.substr(1, name.size() - 2);
       if (name.empty()) fail("expected 'include FILE'");
       if (depth >= kMaxIncludeDepth) fail("includes nest too deep (does a script include itself?)");
       std::filesystem::path included = std::filesystem::path(file).parent_path() / name;
@@ -108,7 +109,14 @@ Script Script::parse(const std::string& text, const std::string& file, int depth
     if (!parse_number(w[1], c.at) || c.at < 0) fail("'" + w[1] + "' is not a time in seconds");
     const std::string& cmd = w[2];
     auto args = w.size() - 3;
-    if (cmd == "down" || cmd == "move") {
+    if (cmd == "up" && args == 2) {
+      // A release at a point of its own (recorded attempts write where the pointer let go).
+      double x, y;
+      if (!parse_number(w[3], x) || !parse_number(w[4], y)) fail("up takes nothing or two numbers: X Y");
+      c.kind = ScriptCommand::Kind::Up;
+      c.point = {static_cast<float>(x), static_cast<float>(y)};
+      c.has_point = true;
+    } else if (cmd == "down" || cmd == "move") {
       double x, y;
       if (args != 2 || !parse_number(w[3], x) || !parse_number(w[4], y))
         fail(cmd + " needs two numbers: X Y");
@@ -189,7 +197,8 @@ bool ScriptPlayer::feed(World& world, double now) {
         input.queue({PointerEvent::Kind::Move, vp.world_to_screen(c.point)});
         break;
       case ScriptCommand::Kind::Up:
-        input.queue({PointerEvent::Kind::Up, input.screen_position()});
+        input.queue(
+            {PointerEvent::Kind::Up, c.has_point ? vp.world_to_screen(c.point) : input.screen_position()});
         break;
       case ScriptCommand::Kind::Key:
         input.queue_key(c.target);
