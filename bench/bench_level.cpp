@@ -441,12 +441,15 @@ void BM_LevelFrameSettledPool(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrameSettledPool)->Args({5, 0})->Args({5, kPoolDroplets})->Unit(benchmark::kMicrosecond);
 
-// Frames of level 8 that each save progress, as the frame of a kill does (its coin written, the store
-// committed at the frame's end), on a disk whose every fsync takes the argument's milliseconds (0: the
-// machine's own disk). The sync runs on the store's own thread; the frame must not feel it.
-// `worst_us` is the slowest frame measured, `wal_syncs` the syncs the disk saw meanwhile.
+// Frames of level 8 on a disk whose every fsync takes the first argument's milliseconds (0: the
+// machine's own disk). The second says what the frame does with the store: 0 nothing (the anchor),
+// 1 saves as the frame of a kill does (its coin written, the store committed at the frame's end; the
+// sync runs on the store's own thread), 2 saves and waits for the sync, as a frame did when the store
+// synced on the main thread. `p99_us` and `worst_us` are the slow end of the frames measured,
+// `over_300us` the share of frames over 0.3 ms, `wal_syncs` the syncs the disk saw meanwhile.
 void BM_LevelFrameThatSaves(benchmark::State& state) {
   zbtest::SlowSyncVfs disk(std::chrono::milliseconds(state.range(0)));
+  const int saving = static_cast<int>(state.range(1));
   LevelScene scene(8, "zorbelin-bench-save.db");
   scene.start();
   engine::World& world = scene.world;
@@ -457,20 +460,37 @@ void BM_LevelFrameThatSaves(benchmark::State& state) {
   scene.prefs.flush();
   const int syncs_before = disk.wal_syncs_finished();
   int coin = scene.prefs.get_int("coin", 0);
-  double worst = 0;
+  std::vector<double> frame_s;
+  frame_s.reserve(1 << 16);
   for (auto _ : state) {
     const auto start = WallClock::now();
-    coin += 10;
-    scene.prefs.set_int("coin", coin);
+    if (saving > 0) {
+      coin += 10;
+      scene.prefs.set_int("coin", coin);
+    }
     world.run_frame(kFrame);
-    scene.prefs.commit();
-    worst = std::max(worst, seconds_between(start, WallClock::now()));
+    if (saving == 2) {
+      scene.prefs.flush();
+    } else {
+      scene.prefs.commit();
+    }
+    frame_s.push_back(seconds_between(start, WallClock::now()));
   }
-  state.counters["worst_us"] = worst * 1e6;
+  std::sort(frame_s.begin(), frame_s.end());
+  const auto over = std::count_if(frame_s.begin(), frame_s.end(), [](double s) { return s > 0.3e-3; });
+  state.counters["p99_us"] = frame_s.empty() ? 0 : frame_s[frame_s.size() * 99 / 100] * 1e6;
+  state.counters["worst_us"] = frame_s.empty() ? 0 : frame_s.back() * 1e6;
+  state.counters["over_300us"] =
+      frame_s.empty() ? 0 : static_cast<double>(over) / static_cast<double>(frame_s.size());
   state.counters["wal_syncs"] = disk.wal_syncs_finished() - syncs_before;
   scene.prefs.flush();
 }
-BENCHMARK(BM_LevelFrameThatSaves)->Arg(0)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrameThatSaves)
+    ->Args({0, 0})
+    ->Args({10, 1})
+    ->Args({10, 2})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
