@@ -103,6 +103,8 @@ TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
       {"include of no file", "include \"nowhere.txt\"\n", "",
        "shots.txt:1: cannot read the included script 'nowhere.txt'"},
       {"script that includes itself", "include shots.txt\n", "", "includes nest too deep"},
+      {"up with one number", "at 0.1 up 3\n", "", "shots.txt:1: up takes nothing or two numbers"},
+      {"recording headless", "", "--scene Game --record attempt.txt", "--record writes down a window's play"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -130,7 +130,8 @@ Script Script::parse(const std::string& text, const std::string& file, int depth
       c.kind = ScriptCommand::Kind::Wheel;
       c.point = {static_cast<float>(x), static_cast<float>(y)};
     } else if (cmd == "up" || cmd == "end") {
-      if (args != 0) fail(cmd + " takes nothing after it");
+      if (args != 0)
+        fail(cmd == "up" ? "up takes nothing or two numbers: X Y" : "end takes nothing after it");
       c.kind = cmd == "up" ? ScriptCommand::Kind::Up : ScriptCommand::Kind::End;
     } else if (cmd == "click" || cmd == "key") {
       if (args < 1) fail(cmd + " needs a " + (cmd == "click" ? "target" : "key name"));
