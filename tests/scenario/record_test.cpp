@@ -52,7 +52,11 @@ TEST(RecordAttempt, AWindowsAttemptReplaysHeadlessToTheSameEvents) {
   ASSERT_EQ(replay.status, 0) << replay.err;
   const auto a = nlohmann::json::parse(read(window_report));
   const auto b = nlohmann::json::parse(replay.out);
-  EXPECT_EQ(a["result"], "win");
+  // The X server's own pointer may move into the window at any frame and change the play; whatever
+  // the window saw is in the recording, so the replay must still match it.
+  int shots = 0;
+  for (const auto& e : a["events"]) shots += e["type"] == "fire";
+  EXPECT_GT(shots, 0);
   for (const char* key : {"result", "frames", "counters", "stats", "prefs", "events"})
     EXPECT_EQ(a[key], b[key]) << key;
 }
