@@ -1,6 +1,7 @@
 // Headless frames of the level scene: a busy level while the player drags (the six-segment laser is
 // cast and drawn, the shooter turns, the zombies' rag-dolls and the scene's bodies step), a level on
-// fire, and a level with a pool of 300 droplets, moving and settled.
+// fire, a level with a pool of 300 droplets, moving and settled, and frames that save progress on a
+// disk whose syncs are slow.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
@@ -26,6 +27,7 @@
 #include "platform/physics/rigidbody_2d.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/render/pool_camera.hpp"
+#include "support/slow_sync_vfs.hpp"
 #include "weapons/item_manager.hpp"
 #include "weapons/laser_gun.hpp"
 
@@ -197,7 +199,8 @@ struct PoolLevel {
   void stir() {
     if (!liquid) return;
     for (std::size_t i = 0; i < liquid->rig_water.size(); ++i)
-      if (engine::Vec2 v = stir_velocity(static_cast<int>(i), stirs); v != engine::Vec2{} && liquid->rig_water[i])
+      if (engine::Vec2 v = stir_velocity(static_cast<int>(i), stirs);
+          v != engine::Vec2{} && liquid->rig_water[i])
         liquid->rig_water[i]->set_velocity(v);
     ++stirs;
   }
@@ -437,6 +440,57 @@ void BM_LevelFrameSettledPool(benchmark::State& state) {
   state.counters["settled_after_s"] = droplets > 0 ? frames * kFrame : 0;
 }
 BENCHMARK(BM_LevelFrameSettledPool)->Args({5, 0})->Args({5, kPoolDroplets})->Unit(benchmark::kMicrosecond);
+
+// Frames of level 8 on a disk whose every fsync takes the first argument's milliseconds (0: the
+// machine's own disk). The second says what the frame does with the store: 0 nothing (the anchor),
+// 1 saves as the frame of a kill does (its coin written, the store committed at the frame's end; the
+// sync runs on the store's own thread), 2 saves and waits for the sync, as a frame did when the store
+// synced on the main thread. `p99_us` and `worst_us` are the slow end of the frames measured,
+// `over_300us` the share of frames over 0.3 ms, `wal_syncs` the syncs the disk saw meanwhile.
+void BM_LevelFrameThatSaves(benchmark::State& state) {
+  zbtest::SlowSyncVfs disk(std::chrono::milliseconds(state.range(0)));
+  const int saving = static_cast<int>(state.range(1));
+  LevelScene scene(8, "zorbelin-bench-save.db");
+  scene.start();
+  engine::World& world = scene.world;
+  for (int i = 0; i < 60; ++i) {
+    world.run_frame(kFrame);
+    scene.prefs.commit();
+  }
+  scene.prefs.flush();
+  const int syncs_before = disk.wal_syncs_finished();
+  int coin = scene.prefs.get_int("coin", 0);
+  std::vector<double> frame_s;
+  frame_s.reserve(1 << 16);
+  for (auto _ : state) {
+    const auto start = WallClock::now();
+    if (saving > 0) {
+      coin += 10;
+      scene.prefs.set_int("coin", coin);
+    }
+    world.run_frame(kFrame);
+    if (saving == 2) {
+      scene.prefs.flush();
+    } else {
+      scene.prefs.commit();
+    }
+    frame_s.push_back(seconds_between(start, WallClock::now()));
+  }
+  std::sort(frame_s.begin(), frame_s.end());
+  const auto over = std::count_if(frame_s.begin(), frame_s.end(), [](double s) { return s > 0.3e-3; });
+  state.counters["p99_us"] = frame_s.empty() ? 0 : frame_s[frame_s.size() * 99 / 100] * 1e6;
+  state.counters["worst_us"] = frame_s.empty() ? 0 : frame_s.back() * 1e6;
+  state.counters["over_300us"] =
+      frame_s.empty() ? 0 : static_cast<double>(over) / static_cast<double>(frame_s.size());
+  state.counters["wal_syncs"] = disk.wal_syncs_finished() - syncs_before;
+  scene.prefs.flush();
+}
+BENCHMARK(BM_LevelFrameThatSaves)
+    ->Args({0, 0})
+    ->Args({10, 1})
+    ->Args({10, 2})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

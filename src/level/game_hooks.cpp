@@ -11,6 +11,7 @@
 #include "missions/mission_entiti.hpp"
 #include "missions/mission_table.hpp"
 #include "platform/object/world.hpp"
+#include "platform/ui/backdrop.hpp"
 #include "platform/ui/label.hpp"
 
 namespace zorbelin {
@@ -69,9 +70,10 @@ void add_report(engine::World& w, engine::Json& r) {
 }
 
 void install(engine::World& world) {
-  // Panels ("pn_…") showing and hiding are what a level's story is told by.
+  // Panels showing and hiding are what a level's story is told by: the screens and panels named
+  // "pn_…", and anything else that dims the screen behind it (the rate prompt, an advert's card).
   world.set_activation_observer([&world](engine::GameObject& o, bool active) {
-    if (o.name().rfind("pn_", 0) == 0)
+    if (o.name().rfind("pn_", 0) == 0 || o.get_component<engine::Backdrop>())
       world.emit("panel", engine::Json{{"name", o.name()}, {"shown", active}});
   });
   engine::set_text_of([](const engine::GameObject& o) -> const std::string* {

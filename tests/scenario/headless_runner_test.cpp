@@ -109,6 +109,8 @@ TEST_F(HeadlessRunner, BadInputGivesOneMessageAndStatusTwo) {
       {"script that includes itself", "include shots.txt\n", "", "includes nest too deep"},
       {"include of a name too long to look up", long_include.c_str(), "",
        "shots.txt:1: cannot read the included script"},
+      {"up with one number", "at 0.1 up 3\n", "", "shots.txt:1: up takes nothing or two numbers"},
+      {"recording headless", "", "--scene Game --record attempt.txt", "--record writes down a window's play"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -229,12 +231,99 @@ TEST_F(HeadlessRunner, AnAmbiguousClickTargetListsWhatItMatches) {
       << r.err;
 }
 
+// A level's shipped solution, from a store in which its tutorial was seen and its missions are done
+// (so no mission panel pauses the play).
+std::string solved(int level) {
+  const std::string n = std::to_string(level);
+  return "--headless --level " + n + " --set tutorial" + n + "=1 --set mission_1_" + n +
+         "=1 --set mission_2_" + n + "=1 --seconds 30 --script " +
+         quote(std::string(ZB_DATA_DIR) + "/solutions/Level " + n + ".txt");
+}
+
+// Level 1's solution: the release at 0.7 s is sampled on the scene's frame 43 and fires there; the
+// bullet reaches the head inside a physics step of a later frame. Both must read as the frame they
+// happened in, on the one clock: t is the frame's end.
+TEST_F(HeadlessRunner, EventsCarryTheFrameTheyHappenedIn) {
+  auto r = run_zorbelin(solved(1) + " --report - --prefs " + prefs, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  ASSERT_EQ(j["result"], "win");
+  const nlohmann::json* fire = nullptr;
+  const nlohmann::json* kill = nullptr;
+  for (const auto& e : j["events"]) {
+    ASSERT_TRUE(e.contains("frame")) << e.dump();
+    if (e["type"] == "fire" && !fire) fire = &e;
+    if (e["type"] == "kill" && !kill) kill = &e;
+  }
+  ASSERT_TRUE(fire && kill);
+  EXPECT_EQ((*fire)["frame"], 43);
+  EXPECT_GT((*kill)["frame"].get<int>(), 43);
+  for (const nlohmann::json* e : {fire, kill})
+    EXPECT_NEAR((*e)["t"].get<double>(), (*e)["frame"].get<int>() / 60.0, 1e-4) << e->dump();
+  // The first frame after a load is frame 1, the load itself frame 0.
+  EXPECT_EQ(j["events"][0]["type"], "scene");
+  EXPECT_EQ(j["events"][0]["frame"], 0);
+}
+
+// The tree shows what is drawn: the laser guide's line with its points while the player aims, gone
+// once the shot is away; images with their fill and alpha; buttons with whether they take a press.
+TEST_F(HeadlessRunner, TheTreeShowsLinesImagesAndButtons) {
+  struct Case {
+    const char* name;
+    const char* script;
+    bool guide_drawn;
+  };
+  const Case cases[] = {
+      {"aiming", "at 0.5 down 0.04 -3.33\nat 0.6 move 1.5 -2\nat 0.8 end\n", true},
+      {"fired", "at 0.5 down 0.04 -3.33\nat 0.6 move 1.5 -2\nat 0.7 up\nat 0.8 end\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto script = dir.write(std::string(c.name) + ".txt", c.script);
+    auto r = run_zorbelin("--headless --level 1 --set tutorial1=1 --tree --script " + quote(script.string()) +
+                              " --report - --prefs " +
+                              quote((dir.path() / (std::string(c.name) + ".db")).string()),
+                          dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    int drawn_lines = 0, images = 0, buttons = 0;
+    for (const auto& o : j["tree"]) {
+      if (o.contains("line") && o["active"] == true && o["line"]["enabled"] == true &&
+          o["line"]["points"].size() >= 2) {
+        ++drawn_lines;
+        for (const auto& p : o["line"]["points"]) ASSERT_EQ(p.size(), 3u);
+      }
+      if (o.contains("image")) {
+        ++images;
+        EXPECT_GE(o["image"]["fill"].get<double>(), 0.0);
+        EXPECT_LE(o["image"]["alpha"].get<double>(), 1.0);
+      }
+      if (o.contains("interactable")) ++buttons;
+    }
+    EXPECT_EQ(drawn_lines > 0, c.guide_drawn);
+    EXPECT_GT(images, 0);
+    EXPECT_GT(buttons, 0);
+  }
+}
+
+// Every panel the game shows is told, whatever its name: level 6's win brings up the rate prompt.
+TEST_F(HeadlessRunner, TheRatePromptIsAPanelEvent) {
+  auto r = run_zorbelin(solved(6) + " --report - --prefs " + prefs, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto j = nlohmann::json::parse(r.out);
+  ASSERT_EQ(j["result"], "win");
+  bool rate_shown = false;
+  for (const auto& e : j["events"])
+    if (e["type"] == "panel" && e["name"] == "panelRate" && e["shown"] == true) rate_shown = true;
+  EXPECT_TRUE(rate_shown) << j["events"].dump();
+}
+
 TEST_F(HeadlessRunner, HelpListsTheOptions) {
   auto r = run_zorbelin("--help", dir.path());
   EXPECT_EQ(r.status, 0);
   for (const char* opt : {"--headless", "--scene", "--level", "--script", "--seconds", "--report", "--prefs",
-                          "--set", "--screenshot", "--tree", "--window", "--config-dir", "--reminders",
-                          "--deliver-reminders", "--from-reminder"})
+                          "--set", "--screenshot", "--record", "--tree", "--window", "--config-dir",
+                          "--reminders", "--deliver-reminders", "--from-reminder"})
     EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
 }
 

@@ -48,6 +48,44 @@ TEST(ObjectModel, HookOrderAcrossFrames) {
   EXPECT_EQ(log, (std::vector<std::string>{"a:created", "a:start", "a:frame", "a:step", "a:frame"}));
 }
 
+// Raises an event from every hook it runs, named after the hook.
+struct Announcer : Behaviour {
+  void on_start() override { world().emit("start"); }
+  void on_physics_step() override { world().emit("step"); }
+  void on_frame() override { world().emit("frame"); }
+};
+
+// Whatever a frame raises carries that frame's number and end time, in a physics step (which runs
+// before the frame's time moves on) as in a first-frame or frame hook; what happens between frames
+// reads the time now. Frames count from the scene's load.
+TEST(ObjectModel, EventsAreStampedWithTheFrameTheyHappenIn) {
+  World world;
+  world.load_scene_now("Empty");
+  world.create("a").add_component<Announcer>();
+  world.run_frame(kFrame);  // 1: start, frame
+  world.run_frame(kFrame);  // 2: step (the first 0.02 s), frame
+  world.emit("between");
+  world.clock().set_time_scale(0.5f);
+  world.run_frame(kFrame);  // 3: half a frame's time
+  struct Stamp {
+    std::string type;
+    std::int64_t frame;
+    double t;
+  };
+  const std::vector<Stamp> expected = {
+      {"scene", 0, 0},        {"start", 1, 1 / 60.0},   {"frame", 1, 1 / 60.0},  {"step", 2, 2 / 60.0},
+      {"frame", 2, 2 / 60.0}, {"between", 2, 2 / 60.0}, {"step", 3, 2.5 / 60.0}, {"frame", 3, 2.5 / 60.0},
+  };
+  const Json& events = world.events().events();
+  ASSERT_EQ(events.size(), expected.size()) << events.dump();
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(events[i].dump());
+    EXPECT_EQ(events[i]["type"], expected[i].type);
+    EXPECT_EQ(events[i]["frame"], expected[i].frame);
+    EXPECT_NEAR(events[i]["t"].get<double>(), expected[i].t, 1e-4);
+  }
+}
+
 TEST(ObjectModel, BehaviourAddedDuringFrameStartsNextFrame) {
   struct Spawner : Behaviour {
     std::vector<std::string>* out = nullptr;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 
 #include "platform/prefs/pref_store.hpp"
 #include "platform/prefs/sqlite_handles.hpp"
+#include "support/slow_sync_vfs.hpp"
 
 namespace {
 
@@ -180,8 +182,8 @@ TEST_F(PrefStoreTest, WriteThatReturnedSurvivesKillNine) {
   for (int i = kKillAfter; i <= last; ++i) ASSERT_EQ(reopened.get_int(key(i), 0), value(i)) << key(i);
 }
 
-// Far more writes than one checkpoint's worth: commit() must copy the WAL back into the file itself
-// while the store stays open, so that the WAL does not grow for the whole session.
+// Far more writes than one checkpoint's worth: the background sync must copy the WAL back into the
+// file itself while the store stays open, so that the WAL does not grow for the whole session.
 TEST_F(PrefStoreTest, CommitCheckpointsALongSessionIntoTheMainFile) {
   constexpr int kWrites = 1500;
   PrefStore store(store_path(), collect());
@@ -189,6 +191,7 @@ TEST_F(PrefStoreTest, CommitCheckpointsALongSessionIntoTheMainFile) {
     store.set_int(numbered("k", i), i);
     if (i % 100 == 99) store.commit();
   }
+  store.flush();
   const fs::path copy = dir_ / "main-file-only.db";
   fs::copy_file(store_path(), copy);
   PrefStore main_file_only(copy, collect());
@@ -222,6 +225,76 @@ TEST_F(PrefStoreTest, WritesBlockedByAnotherWriterAreKeptAndSavedLater) {
   EXPECT_EQ(reader.get_int("coin", 0), 20);
   EXPECT_EQ(reader.get_int("level_unlock", 1), 3);
   EXPECT_EQ(problems_.size(), 1u);
+}
+
+int threads_in_process() {
+  return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// The disk holds every sync until the test lets it go. Frames that write meanwhile must neither wait
+// for it nor lose anything: their writes are readable by another connection at once, and become
+// durable by a sync that runs once the disk is free again.
+TEST_F(PrefStoreTest, FramesGoOnWhileTheDiskHoldsASync) {
+  zbtest::SlowSyncVfs disk;
+  PrefStore store(store_path(), collect());
+  store.set_int("coin", 10);
+  store.flush();
+
+  disk.hold(std::chrono::seconds(5));
+  store.set_int("coin", 40);
+  store.commit();
+  ASSERT_TRUE(disk.wait_for_held_sync()) << "the frame's writes were never synced";
+  const int wal_syncs = disk.wal_syncs_finished();
+  for (int frame = 0; frame < 5; ++frame) {
+    store.set_int("coin", 50 + frame);
+    store.set_int("level_unlock", 2 + frame);
+    store.commit();
+  }
+  // Had a commit waited for the disk, the held sync would have run out of patience first.
+  EXPECT_EQ(disk.syncs_in_progress(), 1);
+  EXPECT_EQ(disk.timed_out(), 0);
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(store_path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    engine::SqliteDb other(raw);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(other.get(), "SELECT value FROM prefs WHERE key = 'coin'", -1, &stmt, nullptr),
+        SQLITE_OK);
+    engine::SqliteStmt select(stmt);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 54);
+  }
+
+  disk.release();
+  store.flush();
+  // The held sync, then one for the frames that came while it was held.
+  EXPECT_GE(disk.wal_syncs_finished(), wal_syncs + 2);
+  EXPECT_EQ(disk.syncs_in_progress(), 0);
+  EXPECT_TRUE(problems_.empty());
+}
+
+// A store closed right after a frame that saved, on a slow disk: the write reaches the file, and no
+// thread of the store's is left behind.
+TEST_F(PrefStoreTest, ClosingSyncsTheLastFrameAndStopsItsThread) {
+  const int threads_before = threads_in_process();
+  {
+    zbtest::SlowSyncVfs disk(std::chrono::milliseconds(20));
+    {
+      PrefStore store(store_path(), collect());
+      for (int frame = 0; frame < 3; ++frame) {
+        store.set_int("coin", 100 + frame);
+        store.commit();
+      }
+      EXPECT_EQ(threads_in_process(), threads_before + 1);
+    }
+    EXPECT_EQ(disk.syncs_in_progress(), 0);
+    EXPECT_GE(disk.wal_syncs_finished(), 1);
+  }
+  EXPECT_EQ(threads_in_process(), threads_before);
+  PrefStore reopened(store_path(), collect());
+  EXPECT_EQ(reopened.get_int("coin", 0), 102);
+  EXPECT_TRUE(problems_.empty());
 }
 
 struct CorruptCase {

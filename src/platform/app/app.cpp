@@ -146,7 +146,6 @@ int run_headless(World& world, PrefStore& prefs, const AppOptions& options, cons
     return 2;
   }
   return write_report(world, options, hooks, t, frames);
-  return 0;
 }
 
 }  // namespace
@@ -216,6 +215,8 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
       ->type_name("KEY=VALUE");
   CLI::Option* screenshot_option = cli.add_option("--screenshot", options.screenshot,
                                                   "Save the frame after --seconds as a PNG, then quit");
+  cli.add_option("--record", options.record,
+                 "Window: write what the player does as a script that replays the attempt headless");
   cli.add_flag("--tree", options.tree, "Add every object of the scene to the report");
   cli.add_flag("--verbose", options.verbose, "Echo the debug log to standard error");
   cli.add_option("--data", options.data_dir, "Read the game's data files from DIR");
@@ -295,6 +296,10 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
     return 2;
   }
   if (!options.screenshot.empty() && !options.seconds) options.seconds = 1.0;
+  if (!options.record.empty() && options.headless) {
+    std::cerr << "zorbelin: --record writes down a window's play; leave out --headless\n";
+    return 2;
+  }
   if (!options.data_dir.empty()) Resources::get().set_root(options.data_dir);
 
   if (options.list_reminders && options.deliver_reminders) {
@@ -328,10 +333,16 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   // Headless runs touch neither the audio device nor the display, and their services see a clock that
   // moves with the frames.
   if (options.headless) Audio::set_enabled(false);
-  if (options.headless)
+  if (options.headless) {
     WallClock::use_virtual(options.now.value_or(*WallClock::parse(WallClock::kDefaultVirtualStart)));
-  else
+  } else if (!options.record.empty()) {
+    // A recorded attempt runs on the frames' clock from a whole second of real time, which its replay
+    // is given, so that adverts and the network answer on the same frames there.
     WallClock::use_real();
+    WallClock::use_virtual(std::floor(WallClock::now()));
+  } else {
+    WallClock::use_real();
+  }
   // A screenshot is a picture: nothing to hear.
   if (!options.screenshot.empty()) Audio::set_enabled(false);
 

@@ -21,6 +21,7 @@ struct AppOptions {
   std::string prefs;                              // --prefs FILE; empty: the user data folder
   std::vector<std::pair<std::string, int>> sets;  // --set KEY=VALUE, in order
   std::string screenshot;                         // --screenshot FILE
+  std::string record;                             // --record FILE: write the attempt as a script
   bool tree = false;                              // --tree
   bool verbose = false;                           // --verbose: echo the debug log
   std::string data_dir;                           // --data DIR

@@ -4,6 +4,9 @@
 
 #include "platform/object/world.hpp"
 #include "platform/prefs/pref_store.hpp"
+#include "platform/render/line_renderer.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/image.hpp"
 
 namespace engine {
 
@@ -36,6 +39,17 @@ Json tree_of(World& world) {
     e["scale"] = vec(o.transform().local_scale());
     if (g_text_of)
       if (const std::string* text = g_text_of(o)) e["text"] = *text;
+    // What a test needs to see of what is drawn: a line's points (in the world, whatever space it is
+    // kept in), an image's fill and fade, whether a button takes a press.
+    if (const auto* line = o.get_component<LineRenderer>()) {
+      Json points = Json::array();
+      for (const Vec3& p : line->positions)
+        points.push_back(vec(line->world_space ? p : o.transform().transform_point(p)));
+      e["line"] = Json{{"enabled", line->enabled()}, {"points", std::move(points)}};
+    }
+    if (const auto* image = o.get_component<Image>())
+      e["image"] = Json{{"fill", round4(image->fill_amount)}, {"alpha", round4(image->alpha())}};
+    if (const auto* button = o.get_component<Button>()) e["interactable"] = button->interactable;
     out.push_back(std::move(e));
     return true;
   });

@@ -22,7 +22,8 @@ struct ReportInfo {
 using ReportSections = std::function<void(World&, Json&)>;
 
 Json build_report(World& world, const ReportInfo& info, const ReportSections& game_sections);
-// Every object: path, tag, layer, active flag, world position, local scale and a label's text.
+// Every object: path, tag, layer, active flag, world position, local scale, a label's text, a line
+// renderer's enabled flag and world points, an image's fill and alpha, a button's interactable flag.
 Json tree_of(World& world);
 
 // Lets modules that show text (labels) tell the tree what an object shows, without the app knowing them.

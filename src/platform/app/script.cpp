@@ -165,7 +165,14 @@ Script Script::parse(const std::string& text, const std::string& file, int depth
     last_at_text = w[1];
     const std::string& cmd = w[2];
     auto args = w.size() - 3;
-    if (cmd == "down" || cmd == "move") {
+    if (cmd == "up" && args == 2) {
+      // A release at a point of its own (recorded attempts write where the pointer let go).
+      float x, y;
+      if (!parse_finite(w[3], x) || !parse_finite(w[4], y)) fail("up takes nothing or two numbers: X Y");
+      c.kind = ScriptCommand::Kind::Up;
+      c.point = {x, y};
+      c.has_point = true;
+    } else if (cmd == "down" || cmd == "move") {
       float x, y;
       if (args != 2 || !parse_finite(w[3], x) || !parse_finite(w[4], y))
         fail(cmd + " needs two numbers: X Y (world units)");
@@ -179,7 +186,8 @@ Script Script::parse(const std::string& text, const std::string& file, int depth
       c.kind = ScriptCommand::Kind::Wheel;
       c.point = {x, y};
     } else if (cmd == "up" || cmd == "end") {
-      if (args != 0) fail(cmd + " takes nothing after it");
+      if (args != 0)
+        fail(cmd == "up" ? "up takes nothing or two numbers: X Y" : "end takes nothing after it");
       c.kind = cmd == "up" ? ScriptCommand::Kind::Up : ScriptCommand::Kind::End;
     } else if (cmd == "click" || cmd == "key") {
       if (args < 1) fail(cmd + " needs a " + (cmd == "click" ? "target" : "key name"));
@@ -296,7 +304,8 @@ bool ScriptPlayer::feed(World& world, double now) {
         input.queue({PointerEvent::Kind::Move, vp.world_to_screen(c.point)});
         break;
       case ScriptCommand::Kind::Up:
-        input.queue({PointerEvent::Kind::Up, input.screen_position()});
+        input.queue(
+            {PointerEvent::Kind::Up, c.has_point ? vp.world_to_screen(c.point) : input.screen_position()});
         break;
       case ScriptCommand::Kind::Key:
         input.queue_key(c.target);

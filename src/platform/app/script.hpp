@@ -2,7 +2,7 @@
 //
 //   at 0.5 down 3.2 1.5        pointer down at a world point
 //   at 0.6 move 4.0 2.0
-//   at 0.7 up
+//   at 0.7 up                  (or `up X Y`: released at that point)
 //   at 1.0 click /Canvas/item/bullet   press and release on a UI object (path, or name[/child|#k...])
 //   at 2.0 key back            one of the key names a window reports (Input::key_names)
 //   at 2.5 wheel -1            the mouse wheel turned one notch towards the user (0 X Y for both axes)
@@ -48,10 +48,11 @@ struct ScriptCommand {
   enum class Kind { Down, Move, Up, Click, Key, Wheel, End } kind;
   int line = 0;
   double at = 0;
-  Vec2 point;          // down, move; the wheel's notches (x, y)
-  std::string target;  // click target, key name
-  int section = 0;     // which `scene` part of the script it belongs to; 0 before the first
-  std::string file;    // the script file it came from (an included one, or the script itself)
+  Vec2 point;              // down, move, an up with a point; the wheel's notches (x, y)
+  bool has_point = false;  // an up given where it lets go
+  std::string target;      // click target, key name
+  int section = 0;         // which `scene` part of the script it belongs to; 0 before the first
+  std::string file;        // the script file it came from (an included one, or the script itself)
 };
 
 // The most a script file may hold; a longer one (or something that never ends, like a device) is refused.

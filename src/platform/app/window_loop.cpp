@@ -4,13 +4,16 @@
 #include <memory>
 
 #include "platform/app/app.hpp"
+#include "platform/app/attempt_recorder.hpp"
 #include "platform/app/script.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/data_error.hpp"
+#include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
 #include "platform/prefs/pref_store.hpp"
 #include "platform/render/display.hpp"
 #include "platform/services/desktop_link.hpp"
+#include "platform/time/wall_clock.hpp"
 
 namespace engine {
 
@@ -29,11 +32,33 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
   // A player in a window gets a real browser for the store link; headless runs keep recording it.
   Services::install(nullptr, nullptr, nullptr, make_desktop_link());
   display->sync_viewport(world);
+  std::unique_ptr<AttemptRecorder> recorder;
+  if (!options.record.empty()) {
+    AttemptRecorder::Start start;
+    start.path = options.record;
+    if (!options.scene.empty()) start.scene_option = "--scene " + options.scene;
+    if (options.level) {
+      if (!start.scene_option.empty()) start.scene_option += " ";
+      start.scene_option += "--level " + std::to_string(*options.level);
+    }
+    const Viewport& view = Input::of(world).viewport();
+    start.view_width = view.width;
+    start.view_height = view.height;
+    start.wall_clock = WallClock::now();
+    // The store as the scene finds it: the replay's set lines.
+    recorder = std::make_unique<AttemptRecorder>(start, prefs);
+    if (!recorder->error().empty()) {
+      std::cerr << "zorbelin: " << recorder->error() << '\n';
+      return 2;
+    }
+  }
   if (!load_scene_reporting(world, scene) &&
       (scene == hooks.default_scene || !load_scene_reporting(world, hooks.default_scene)))
     return 2;
-  // A screenshot runs on exact 1/60 s frames like a headless run, so the same scene gives the same picture.
+  // A screenshot runs on exact 1/60 s frames like a headless run, so the same scene gives the same
+  // picture; so does a recorded attempt, so that its replay headless plays the same frames.
   const bool screenshot = !options.screenshot.empty();
+  const bool fixed_frames = screenshot || recorder;
   std::unique_ptr<ScriptPlayer> player;
   try {
     if (!options.script.empty()) player = std::make_unique<ScriptPlayer>(Script::load(options.script));
@@ -41,10 +66,10 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
     std::cerr << "zorbelin: " << e.what() << '\n';
     return 2;
   }
+  const std::int64_t first_frame = world.clock().frame();
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
   long long frames = 0;
-  double elapsed = 0;
   int status = 0;
   bool shot_taken = false;
   const auto take_screenshot = [&] {
@@ -57,7 +82,7 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
   };
   while (display->poll_events(world)) {
     Uint64 now = SDL_GetPerformanceCounter();
-    double dt = screenshot ? kTargetFrame : std::min(Clock::kMaxFrame, (now - last) / frequency);
+    double dt = fixed_frames ? kTargetFrame : std::min(Clock::kMaxFrame, (now - last) / frequency);
     last = now;
     try {
       // A script plays on the frame count, as headless, so that a scripted screenshot is repeatable.
@@ -66,8 +91,9 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
         if (screenshot) take_screenshot();
         break;
       }
+      if (recorder) recorder->capture(Input::of(world), static_cast<double>(frames) * kTargetFrame);
       world.run_frame(dt);
-      elapsed += dt;
+      if (recorder) WallClock::advance(kTargetFrame);
     } catch (const ScriptError& e) {
       std::cerr << "zorbelin: " << e.what() << '\n';
       status = 2;
@@ -101,8 +127,10 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
               << options.screenshot << "\" was not written\n";
     status = 2;
   }
-  const double seconds = screenshot ? static_cast<double>(frames) * kTargetFrame : elapsed;
-  const int report_status = write_report(world, options, hooks, seconds, frames);
+  const long long ran = world.clock().frame() - first_frame;
+  if (recorder) recorder->finish(static_cast<double>(ran) * kTargetFrame);
+  const double time = fixed_frames ? static_cast<double>(ran) * kTargetFrame : world.clock().unscaled_time();
+  const int report_status = write_report(world, options, hooks, time, ran);
   Audio::close_device();
   return status != 0 ? status : report_status;
 }

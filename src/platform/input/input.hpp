@@ -78,6 +78,10 @@ class Input : public System {
   void queue(PointerEvent e) { queued_.push_back(e); }
   void queue_key(std::string name) { queued_keys_.push_back(std::move(name)); }
   void queue_wheel(Vec2 notches) { queued_wheel_ += notches; }
+  // What waits for the next sample (the attempt recorder writes it down and rounds the positions).
+  std::vector<PointerEvent>& queued_pointer() { return queued_; }
+  const std::vector<std::string>& queued_keys() const { return queued_keys_; }
+  Vec2 queued_wheel() const { return queued_wheel_; }
 
   Viewport& viewport() { return viewport_; }
   const Viewport& viewport() const { return viewport_; }

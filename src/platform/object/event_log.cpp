@@ -10,10 +10,11 @@ void DebugLog::write(std::string line) {
   lines_.push_back(std::move(line));
 }
 
-void EventLog::add(double t, std::string type, Json fields) {
+void EventLog::add(double t, std::int64_t frame, std::string type, Json fields) {
   Json e = Json::object();
   // Frame times are sums of 1/60 s; four decimals keep reports readable and stable.
   e["t"] = std::round(t * 10000.0) / 10000.0;
+  e["frame"] = frame;
   e["type"] = std::move(type);
   for (auto& [k, v] : fields.items()) e[k] = v;
   events_.push_back(std::move(e));

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,9 @@ class DebugLog {
 
 class EventLog {
  public:
-  // `fields` must be a JSON object; "t" (scene time) and "type" are added in front.
-  void add(double t, std::string type, Json fields = Json::object());
+  // `fields` must be a JSON object; "t" (scene time), "frame" (the scene's frame) and "type" are
+  // added in front.
+  void add(double t, std::int64_t frame, std::string type, Json fields = Json::object());
   const Json& events() const { return events_; }
   void clear() { events_ = Json::array(); }
 

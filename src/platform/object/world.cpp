@@ -42,7 +42,7 @@ World::~World() {
 }
 
 void World::emit(std::string type, Json fields) {
-  events_.add(clock_.scene_time(), std::move(type), std::move(fields));
+  events_.add(clock_.event_time(), clock_.scene_frame(), std::move(type), std::move(fields));
 }
 
 // --- objects
@@ -239,6 +239,12 @@ void World::run_frame(double dt) {
   clock_.unscaled_delta_ = dt;
   clock_.unscaled_time_ += dt;
   clock_.delta_ = dt * clock_.time_scale_;
+  clock_.frame_end_ = clock_.time_ + clock_.delta_;
+  clock_.in_frame_ = true;
+  struct FrameEnd {
+    Clock& clock;
+    ~FrameEnd() { clock.in_frame_ = false; }
+  } frame_end{clock_};
   // (1) before first frame
   run_start_hooks();
   // (2) fixed physics steps on scaled time
@@ -366,6 +372,7 @@ void World::load_scene_now(const std::string& name) {
   destroys_.erase(std::remove_if(destroys_.begin(), destroys_.end(), [](auto& d) { return !d.object; }),
                   destroys_.end());
   clock_.scene_start_ = clock_.time_;
+  clock_.scene_start_frame_ = clock_.frame_;
   scene_name_ = name;
   ++scene_loads_;
   emit("scene", Json{{"name", name}});

@@ -22,9 +22,6 @@ namespace {
 // instead of being written into.
 constexpr int kApplicationId = 0x5A4F5242;  // "ZORB"
 constexpr int kSchemaVersion = 1;
-// SQLite's own auto-checkpoint size. We turn auto-checkpointing off so that no write ever pays for
-// a checkpoint, and run it from commit() instead.
-constexpr int kCheckpointFrames = 1000;
 constexpr int kBusyTimeoutMs = 100;
 // Keeps the WAL from lingering at its high-water mark after a checkpoint.
 constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit=1048576";
@@ -130,6 +127,8 @@ PrefStore::PrefStore(fs::path path, std::function<void(const std::string&)> on_p
 
 PrefStore::~PrefStore() {
   commit();
+  // Joins the thread after its last sync; the connection closes after it.
+  syncer_.reset();
 }
 
 int PrefStore::get_int(std::string_view key, int default_value) const {
@@ -165,19 +164,18 @@ void PrefStore::commit() {
     it = unsaved_.erase(it);
   }
   if (unsaved_.empty()) write_trouble_reported_ = false;
+  report_sync_trouble();
   if (!wrote_since_sync_) return;
   wrote_since_sync_ = false;
+  if (!syncer_) syncer_ = std::make_unique<WalSyncer>(path_);
+  syncer_->request(wal_frames_);
+}
 
-  if (wal_frames_ >= kCheckpointFrames) {
-    // A checkpoint syncs the WAL before it copies it back, so a complete one already made this
-    // frame's writes durable.
-    int log_frames = 0;
-    int copied_frames = 0;
-    const int rc =
-        sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &log_frames, &copied_frames);
-    if (rc == SQLITE_OK && copied_frames == log_frames) return;
-  }
-  sync_wal();
+void PrefStore::flush() {
+  commit();
+  if (!syncer_) return;
+  syncer_->flush();
+  report_sync_trouble();
 }
 
 std::vector<std::pair<std::string, int>> PrefStore::entries() const {
@@ -281,7 +279,8 @@ PrefStore::OpenResult PrefStore::try_open_file() {
     return result;
   }
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-  // Replaces SQLite's auto-checkpoint hook: commit() checkpoints instead.
+  // Replaces SQLite's auto-checkpoint hook: the background sync checkpoints instead, so that no
+  // write ever pays for one.
   sqlite3_wal_hook(
       db_.get(),
       [](void* self, sqlite3*, const char*, int frames) {
@@ -467,17 +466,11 @@ bool PrefStore::write_row(const std::string& key, int value) {
   return true;
 }
 
-// One fsync of the WAL makes every frame appended since the last one durable.
-void PrefStore::sync_wal() {
-  sqlite3_file* wal = nullptr;
-  int rc = sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &wal);
-  if (rc == SQLITE_OK && wal != nullptr && wal->pMethods != nullptr) {
-    rc = wal->pMethods->xSync(wal, SQLITE_SYNC_NORMAL);
-  }
-  if (rc != SQLITE_OK && !sync_trouble_reported_) {
-    sync_trouble_reported_ = true;
-    report("preferences: could not sync " + quoted_path() + " (" + sqlite3_errstr(rc) +
-           "); this frame's changes may not survive a power cut");
+void PrefStore::report_sync_trouble() {
+  if (!syncer_) return;
+  if (const auto problem = syncer_->take_problem()) {
+    report("preferences: could not sync " + quoted_path() + " (" + *problem +
+           "); the latest changes may not survive a power cut");
   }
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/prefs/sqlite_handles.hpp"
+#include "platform/prefs/wal_syncer.hpp"
 
 namespace engine {
 
@@ -17,7 +19,8 @@ namespace engine {
 //
 // Reads come from memory. Each write is its own transaction, appended to the WAL without fsync, so
 // it survives the process being killed as soon as set_int returns; commit() at the end of a frame
-// then syncs once so the frame's writes also survive a power cut.
+// then hands the sync to a background thread, so the frame's writes also survive a power cut a
+// moment later (the time of two fsyncs) without the frame ever waiting for the disk.
 class PrefStore {
  public:
   // Opens or creates the store at `path` (parent folders created). `on_problem` receives one clear
@@ -28,15 +31,18 @@ class PrefStore {
   // store keeps working in memory and says so once, leaving the path alone. Without `on_problem`
   // those lines go to stderr.
   explicit PrefStore(std::filesystem::path path, std::function<void(const std::string&)> on_problem = {});
-  ~PrefStore();  // commits
+  ~PrefStore();  // commits and waits until everything written is durable
 
   PrefStore(const PrefStore&) = delete;
   PrefStore& operator=(const PrefStore&) = delete;
 
   int get_int(std::string_view key, int default_value) const;
   void set_int(std::string_view key, int value);
-  // Called by the frame loop at the end of every frame: makes this frame's writes durable.
+  // Called by the frame loop at the end of every frame: retries writes that failed and asks for this
+  // frame's writes to be made durable. Never waits for the disk.
   void commit();
+  // commit(), then blocks until every write so far is durable (and a long WAL checkpointed).
+  void flush();
   // Every key with its value, sorted by key bytes, for reports.
   std::vector<std::pair<std::string, int>> entries() const;
   const std::filesystem::path& path() const;
@@ -60,7 +66,7 @@ class PrefStore {
   bool try_load_read_only();
   std::string move_aside(std::string& moved_to);
   bool write_row(const std::string& key, int value);
-  void sync_wal();
+  void report_sync_trouble();
   void report(std::string line) const;
   std::string quoted_path() const;
 
@@ -74,8 +80,8 @@ class PrefStore {
   std::set<std::string, std::less<>> unsaved_;
   bool wrote_since_sync_ = false;
   bool write_trouble_reported_ = false;
-  bool sync_trouble_reported_ = false;
   int wal_frames_ = 0;
+  std::unique_ptr<WalSyncer> syncer_;  // started by the first commit with something to sync
 };
 
 }  // namespace engine

@@ -77,6 +77,8 @@ std::unique_ptr<Display> Display::open(const AppOptions& options, std::string& e
   } else if (!options.window) {
     s.size_file = size_file_for(options);
   }
+  // A recorded attempt replays through the view it was played in: its size stays put.
+  if (!options.record.empty()) s.resizable = false;
   if (options.window) {
     s.width = options.window->first;
     s.height = options.window->second;
