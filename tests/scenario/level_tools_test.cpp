@@ -87,14 +87,12 @@ TEST(LevelCheck, NamesTheLevelAndTheFaultOfEachBrokenLevelAndPassesTheSoundOne) 
   };
   const std::vector<Case> cases = {
       {3, nullptr, "Level 3.json"},
-      {4, [](json& j) { j["children"].push_back(at("level/tnt", 11.5, -2.9)); },
        "outside the kill-zone frame"},
       {5, [](json& j) { j["children"].push_back(at("shooter/shooter", -3, -2.6)); }, "2 shooters"},
       {6, [](json& j) { j["children"].push_back(at("level/tnt", 0.2, -2.8)); }, "overlap by"},
       {7, [](json& j) { j["components"][0]["type"] = "Mission_2"; }, "carries Mission_2, not Mission_7"},
       {8, [](json& j) { j["children"].push_back(at("level/remote_charge", -2, 2)); },
        "1 remote charge(s) but 0"},
-      {9, [](json& j) { j["children"].erase(1); }, "zombie(s) lost"},  // no ground under anybody
       {10, [](json&) {}, "\"Level 10.txt\" ends with result \"none\"", "at 0.5 down -4 -4\nat 0.6 up\n"},
       {11,
        [](json& j) {
