@@ -7,6 +7,7 @@
 #include "core/visibility.hpp"
 #include "core/vocabulary.hpp"
 #include "level/game_controller.hpp"
+#include "level/show_me.hpp"
 #include "menus/level_controller.hpp"
 #include "menus/menu_rate.hpp"
 #include "menus/shop_tutorial.hpp"
@@ -154,6 +155,10 @@ void ButtonGame::ButtonClaim(engine::GameObject* gob) {
 void ButtonGame::BackKey() {
   GameController* gc = GameController::instance.get();
   if (!gc) return;
+  if (ShowMe::demonstrating && ShowMe::instance) {
+    ShowMe::instance->YourTurn();
+    return;
+  }
   MenuRate* rate = MenuRate::instance.get();
   if (rate && shown(rate->panelRate)) {
     rate->Later();

@@ -13,6 +13,7 @@
 #include "level/button_game.hpp"
 #include "level/end_game.hpp"
 #include "level/player.hpp"
+#include "level/show_me.hpp"
 #include "menus/home_controller.hpp"
 #include "menus/level_controller.hpp"
 #include "menus/menu_rate.hpp"
@@ -406,6 +407,8 @@ engine::Routine GameController::CheckFailed() {
     co_return;
   co_await engine::wait(8);
   numberZombieCurrent = CountZombies();
+  // A demonstration ends with its script, never on the lose panel.
+  if (ShowMe::demonstrating) co_return;
   if (numberZombieCurrent >= 1 && !isEndGame) {
     set_shown(pn_lose, true);
     EndGameLevelFailed();
@@ -445,6 +448,11 @@ engine::Routine GameController::SetParentGob(Ref<GameObject> abc) {
 engine::Routine GameController::LoadWin() {
   co_await engine::wait(0.5);
   if (shown(pn_mission)) co_return;
+  // A demonstration's win pays nothing, opens nothing and is not a level played: it offers a go.
+  if (ShowMe::demonstrating) {
+    if (ShowMe* demo = ShowMe::instance.get()) demo->Finished(true);
+    co_return;
+  }
   if (win_shown_) co_return;
   win_shown_ = true;
   if (!shown(pn_win)) ZB_SOUND(Win);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <regex>
 #include <vector>
 
 #include "support/run_binary.hpp"
@@ -13,6 +15,19 @@ using testing_support::run_zorbelin;
 using testing_support::TempDir;
 
 namespace {
+
+// Every level file in data/levels, by number: the levels are found, never listed here.
+std::vector<int> level_files() {
+  std::vector<int> levels;
+  const std::regex name(R"(Level ([1-9][0-9]*)\.json)");
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(ZB_DATA_DIR) / "levels")) {
+    std::smatch m;
+    const std::string file = e.path().filename().string();
+    if (std::regex_match(file, m, name)) levels.push_back(std::stoi(m[1]));
+  }
+  std::sort(levels.begin(), levels.end());
+  return levels;
+}
 
 // Every level ships with a script that wins it from a store in which its tutorial was seen and its
 // missions are done (a mission completed on the way pauses play while its panel shows; the mission
@@ -37,7 +52,7 @@ TEST_P(LevelSolution, ReplayWins) {
   EXPECT_GE(kills, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelSolution, ::testing::Range(1, 11),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelSolution, ::testing::ValuesIn(level_files()),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
 // The weapon tutorials, played as a new player meets them: from a store with no keys at all, the level
@@ -78,9 +93,10 @@ TEST_P(FirstVisit, WinsWithTheTutorialWeaponFromAFreshStore) {
 INSTANTIATE_TEST_SUITE_P(Levels, FirstVisit, ::testing::Values(1, 2, 3, 4, 5),
                          [](const auto& info) { return "Level" + std::to_string(info.param); });
 
-// Every mission of levels 1-10 has a script that completes it from the store its own `set` lines state: the
+// A mission with a script of its own completes from the store the script's own `set` lines state: the
 // mission's own file, or the level's file that meets both. A mission completed on the way pauses play while
-// its panel shows, so these scripts leave it the time.
+// its panel shows, so these scripts leave it the time. (A mission that the win solution already completes
+// has no script of its own; the level checker proves it.)
 struct MissionCase {
   int level;
   int mission;
@@ -115,14 +131,20 @@ TEST_P(MissionSolution, ReplayCompletesItFromAFreshStore) {
   }
 }
 
-std::vector<MissionCase> missions_of_the_built_levels() {
+std::vector<MissionCase> missions_with_scripts() {
   std::vector<MissionCase> cases;
-  for (int n = 1; n <= 10; ++n)
-    for (int k = 1; k <= 2; ++k) cases.push_back({n, k});
+  const auto solutions = std::filesystem::path(ZB_DATA_DIR) / "solutions";
+  for (int n : level_files()) {
+    const std::string level = "Level " + std::to_string(n);
+    for (int k = 1; k <= 2; ++k)
+      if (std::filesystem::exists(solutions / (level + " mission " + std::to_string(k) + ".txt")) ||
+          std::filesystem::exists(solutions / (level + " missions.txt")))
+        cases.push_back({n, k});
+  }
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, MissionSolution, ::testing::ValuesIn(missions_of_the_built_levels()),
+INSTANTIATE_TEST_SUITE_P(Levels, MissionSolution, ::testing::ValuesIn(missions_with_scripts()),
                          [](const auto& info) {
                            return "Level" + std::to_string(info.param.level) + "Mission" +
                                   std::to_string(info.param.mission);

@@ -104,6 +104,40 @@ TEST_F(PrefStoreTest, WritesReadBackAtOnceAndAfterReopening) {
   EXPECT_TRUE(problems_.empty());
 }
 
+// A sandbox sees only its seed and its own writes; none of it reaches the file, and once it ends the
+// store reads as before, also after reopening.
+TEST_F(PrefStoreTest, SandboxSeesOnlyItsSeedAndLeavesTheStoreAsItWas) {
+  {
+    PrefStore store(store_path(), collect());
+    store.set_int("coin", 500);
+    store.set_int("level_unlock", 9);
+    store.commit();
+    const std::string bytes = read_file(store_path());
+    store.begin_sandbox({{"tutorial2", 1}, {"sound", 0}});
+    EXPECT_TRUE(store.sandboxed());
+    EXPECT_EQ(store.get_int("coin", 0), 0) << "the saved progress is not seen";
+    EXPECT_EQ(store.get_int("level_unlock", 1), 1);
+    EXPECT_EQ(store.get_int("sound", 1), 0);
+    store.set_int("coin", 20);
+    store.set_int("star2", 3);
+    EXPECT_EQ(store.get_int("coin", 0), 20);
+    EXPECT_EQ(store.entries(), (std::vector<std::pair<std::string, int>>{
+                                   {"coin", 20}, {"sound", 0}, {"star2", 3}, {"tutorial2", 1}}));
+    store.commit();
+    EXPECT_EQ(read_file(store_path()), bytes);
+    store.end_sandbox();
+    EXPECT_FALSE(store.sandboxed());
+    EXPECT_EQ(store.get_int("coin", 0), 500);
+    EXPECT_EQ(store.get_int("star2", 0), 0);
+    EXPECT_EQ(store.get_int("sound", 1), 1);
+    store.set_int("coin", 510);
+  }
+  PrefStore reopened(store_path(), collect());
+  EXPECT_EQ(reopened.entries(),
+            (std::vector<std::pair<std::string, int>>{{"coin", 510}, {"level_unlock", 9}}));
+  EXPECT_TRUE(problems_.empty());
+}
+
 TEST_F(PrefStoreTest, KeysDifferingOnlyInCaseAreSeparate) {
   PrefStore store(store_path(), collect());
   store.set_int("sound", 0);

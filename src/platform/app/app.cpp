@@ -354,6 +354,12 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
     world.log().write(line);
   });
   world.set_prefs(&prefs);
+  // The store closes before the world: whatever the world's objects do as they go, they find no store
+  // rather than a closed one.
+  struct DetachPrefs {
+    World& world;
+    ~DetachPrefs() { world.set_prefs(nullptr); }
+  } detach_prefs{world};
   // What the script says the store holds, then the command line's own values over it.
   if (!options.script.empty()) {
     try {

@@ -132,11 +132,16 @@ PrefStore::~PrefStore() {
 }
 
 int PrefStore::get_int(std::string_view key, int default_value) const {
-  const auto it = values_.find(key);
-  return it != values_.end() ? it->second : default_value;
+  const auto& values = sandboxed_ ? sandbox_ : values_;
+  const auto it = values.find(key);
+  return it != values.end() ? it->second : default_value;
 }
 
 void PrefStore::set_int(std::string_view key, int value) {
+  if (sandboxed_) {
+    sandbox_.insert_or_assign(std::string(key), value);
+    return;
+  }
   auto it = values_.find(key);
   if (it != values_.end() && it->second == value && !unsaved_.contains(key)) return;
   if (it == values_.end()) {
@@ -179,7 +184,18 @@ void PrefStore::flush() {
 }
 
 std::vector<std::pair<std::string, int>> PrefStore::entries() const {
+  if (sandboxed_) return {sandbox_.begin(), sandbox_.end()};
   return {values_.begin(), values_.end()};
+}
+
+void PrefStore::begin_sandbox(std::map<std::string, int, std::less<>> seed) {
+  sandbox_ = std::move(seed);
+  sandboxed_ = true;
+}
+
+void PrefStore::end_sandbox() {
+  sandboxed_ = false;
+  sandbox_.clear();
 }
 
 const fs::path& PrefStore::path() const {

@@ -43,8 +43,14 @@ class PrefStore {
   void commit();
   // commit(), then blocks until every write so far is durable (and a long WAL checkpointed).
   void flush();
-  // Every key with its value, sorted by key bytes, for reports.
+  // Every key with its value, sorted by key bytes, for reports (inside a sandbox: the sandbox's).
   std::vector<std::pair<std::string, int>> entries() const;
+
+  // A sandbox over the store: while it is on, reads see only `seed` and what was written since, and
+  // nothing reaches the file. Ending it drops all of that, so the saved progress is as it was before.
+  void begin_sandbox(std::map<std::string, int, std::less<>> seed);
+  void end_sandbox();
+  bool sandboxed() const { return sandboxed_; }
   const std::filesystem::path& path() const;
 
   // Why `path` can never hold a store, or an empty string. Something other than a regular file at
@@ -73,6 +79,8 @@ class PrefStore {
   std::filesystem::path path_;
   std::function<void(const std::string&)> on_problem_;
   std::map<std::string, int, std::less<>> values_;
+  bool sandboxed_ = false;
+  std::map<std::string, int, std::less<>> sandbox_;
 
   SqliteDb db_;  // null when the store lives in memory only
   SqliteStmt upsert_;
