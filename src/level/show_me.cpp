@@ -117,7 +117,7 @@ void ShowMe::Finished(bool won) {
   if (txt_demo)
     if (auto* label = txt_demo->get_component<engine::Label>())
       label->text = won ? "That's how! Your turn." : "Your turn.";
-  world().events().add(world().clock().scene_time(), "demo", {{"finished", won ? "win" : "end"}});
+  world().emit("demo", {{"finished", won ? "win" : "end"}});
 }
 
 void ShowMe::on_destroyed() {
@@ -198,7 +198,7 @@ void ShowMe::Step() {
       case ScriptCommand::Kind::Click: {
         Vec2 to = c.point;
         if (c.kind == ScriptCommand::Kind::Click) {
-          GameObject* target = engine::find_target(world(), c.target);
+          GameObject* target = engine::find_target(world(), c.target).object;
           click_screen_ = target ? engine::screen_point_of(*target) : std::nullopt;
           if (!click_screen_) {
             ++next_;

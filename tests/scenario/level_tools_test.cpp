@@ -87,7 +87,6 @@ TEST(LevelCheck, NamesTheLevelAndTheFaultOfEachBrokenLevelAndPassesTheSoundOne) 
   };
   const std::vector<Case> cases = {
       {3, nullptr, "Level 3.json"},
-       "outside the kill-zone frame"},
       {5, [](json& j) { j["children"].push_back(at("shooter/shooter", -3, -2.6)); }, "2 shooters"},
       {6, [](json& j) { j["children"].push_back(at("level/tnt", 0.2, -2.8)); }, "overlap by"},
       {7, [](json& j) { j["components"][0]["type"] = "Mission_2"; }, "carries Mission_2, not Mission_7"},
