@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "level/game_hooks.hpp"
+#include "level_scene.hpp"
 #include "menus/level_controller.hpp"
 #include "objects/liquid.hpp"
 #include "platform/audio/audio.hpp"
@@ -33,32 +33,7 @@
 
 namespace {
 
-std::filesystem::path fresh_store(const char* name) {
-  auto p = std::filesystem::temp_directory_path() / name;
-  std::filesystem::remove(p);
-  return p;
-}
-
-// The level scene playing level `level` from a fresh store in which its tutorial was seen.
-struct LevelScene {
-  std::filesystem::path path;
-  engine::PrefStore prefs;
-  engine::World world;
-
-  LevelScene(int level, const char* store) : path(fresh_store(store)), prefs(path) {
-    engine::Audio::set_enabled(false);
-    prefs.set_int("tutorial" + std::to_string(level), 1);
-    engine::World::set_current(&world);
-    world.set_prefs(&prefs);
-    zorbelin::game_hooks().install(world);
-    world.set_scene_builder([](engine::World& w, const std::string& name) {
-      engine::TreeBuilder(w).build_scene(*engine::Resources::get().scene(name));
-    });
-    zorbelin::LevelController::levelCurrent = level;
-  }
-  ~LevelScene() { std::filesystem::remove(path); }
-  void start() { world.load_scene_now("Game"); }
-};
+using bench_support::LevelScene;
 
 void BM_LevelFrameWhileAiming(benchmark::State& state) {
   LevelScene scene(static_cast<int>(state.range(0)), "zorbelin-bench-level.db");

@@ -5,14 +5,28 @@
 // draw calls. `Build` is the engine's own share of a batched frame: the update, the draw list and
 // the batching, without handing the triangles to the renderer. `Pool` is a pool of droplets with its
 // camera on and off.
+//
+// `WindowStart` starts the game in a process of its own (this program run with --probe) and times
+// it from main() to the first frame shown, then its frames and its memory, beside an empty SDL
+// window started and cleared the same way in the same run: the anchors the game's figures are read
+// against.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "level_scene.hpp"
 
 #include "objects/liquid.hpp"
 #include "platform/data/resources.hpp"
@@ -229,6 +243,186 @@ BENCHMARK(BM_RenderPool)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
+// ---- Start, frame and memory of the game's window against an empty one ----
+
+using ProbeClock = std::chrono::steady_clock;
+constexpr int kProbeFrames = 240;
+
+double ms_since(ProbeClock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(ProbeClock::now() - t0).count();
+}
+
+long resident_kb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// What a probe prints: "start_ms frame_ms rss_kb".
+struct ProbeResult {
+  double start_ms = 0, frame_ms = 0;
+  long rss_kb = 0;
+};
+
+// An SDL window as small as a program can make it: a window, a renderer, clear and present.
+int probe_empty(ProbeClock::time_point t0) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
+  SDL_Window* window = SDL_CreateWindow("empty", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720,
+                                        SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Renderer* r = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (!r) return 1;
+  auto frame = [&] {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    SDL_SetRenderDrawColor(r, 40, 60, 90, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+  };
+  frame();
+  double start = ms_since(t0);
+  std::vector<double> frames;
+  for (int i = 0; i < kProbeFrames; ++i) {
+    auto f0 = ProbeClock::now();
+    frame();
+    frames.push_back(ms_since(f0));
+  }
+  std::printf("%.3f %.4f %ld\n", start, median(frames), resident_kb());
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return 0;
+}
+
+// The game as the player starts it: the home screen, or level 8 (`level`) with the player aiming.
+int probe_game(ProbeClock::time_point t0, int level) {
+  bench_support::LevelScene scene(level ? level : 1, "zorbelin-bench-start.db");
+  scene.prefs.set_int("Tracer", 5);
+  std::string why;
+  DisplaySettings settings;
+  settings.vsync = false;
+  settings.resizable = false;
+  auto display = Display::open(settings, why);
+  if (!display) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
+  World& world = scene.world;
+  display->sync_viewport(world);
+  scene.start(level ? "Game" : "Level");
+  auto frame = [&] {
+    display->poll_events(world);
+    world.run_frame(1.0 / 60);
+    display->render(world);
+  };
+  frame();
+  double start = ms_since(t0);
+  auto& input = Input::of(world);
+  auto at = [&](float x, float y) { return input.viewport().world_to_screen({x, y}); };
+  if (level) input.queue({PointerEvent::Kind::Down, at(0, 1)});
+  for (int i = 0; i < 60; ++i) frame();  // the opening tweens settle, the aim guide is up
+  std::vector<double> frames;
+  float x = -2;
+  for (int i = 0; i < kProbeFrames; ++i) {
+    x = x > 4 ? -2 : x + 0.01f;
+    if (level) input.queue({PointerEvent::Kind::Move, at(x, 1.5f)});
+    auto f0 = ProbeClock::now();
+    frame();
+    frames.push_back(ms_since(f0));
+  }
+  std::printf("%.3f %.4f %ld\n", start, median(frames), resident_kb());
+  return 0;
+}
+
+std::string g_self;
+
+ProbeResult run_probe(const std::string& kind, benchmark::State& state) {
+  int out[2];
+  ProbeResult r;
+  if (pipe(out) != 0) {
+    state.SkipWithError("pipe");
+    return r;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::string flag = "--probe=" + kind;
+  char* argv[] = {g_self.data(), flag.data(), nullptr};
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, g_self.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  if (spawned == 0) waitpid(pid, &status, 0);
+  std::istringstream in(text);
+  if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      !(in >> r.start_ms >> r.frame_ms >> r.rss_kb))
+    state.SkipWithError(("the " + kind + " probe failed (no display?)").c_str());
+  return r;
+}
+
+// Arg 0: the empty window; 1: the game's home screen; 8: level 8 while aiming. Arg 1 (the game's
+// only): 0 starts with an empty art cache, 1 with the one the previous start left.
+void BM_WindowStart(benchmark::State& state) {
+  const int what = static_cast<int>(state.range(0));
+  const bool warm = state.range(1) != 0;
+  const auto cache = std::filesystem::temp_directory_path() / ("zb-bench-cache-" + std::to_string(getpid()));
+  setenv("ZORBELIN_CACHE_DIR", cache.c_str(), 1);
+  std::filesystem::remove_all(cache);
+  const std::string kind = what == 0 ? "empty" : what == 1 ? "home" : "level" + std::to_string(what);
+  if (warm && what != 0) run_probe(kind, state);  // fills the cache
+  std::vector<double> frames, rss;
+  for (auto _ : state) {
+    if (!warm) std::filesystem::remove_all(cache);
+    ProbeResult r = run_probe(kind, state);
+    state.SetIterationTime(r.start_ms / 1000.0);
+    frames.push_back(r.frame_ms);
+    rss.push_back(static_cast<double>(r.rss_kb) / 1024.0);
+  }
+  state.counters["frame_ms"] = median(frames);
+  state.counters["rss_mb"] = median(rss);
+  std::filesystem::remove_all(cache);
+}
+BENCHMARK(BM_WindowStart)
+    ->ArgNames({"what", "warm"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// With --probe=KIND this program is one start of a window (see BM_WindowStart), not the benchmarks.
+int main(int argc, char** argv) {
+  auto t0 = ProbeClock::now();
+  if (argc == 2 && std::strncmp(argv[1], "--probe=", 8) == 0) {
+    std::string kind = argv[1] + 8;
+    if (kind == "empty") return probe_empty(t0);
+    if (kind == "home") return probe_game(t0, 0);
+    if (kind.rfind("level", 0) == 0) return probe_game(t0, std::atoi(kind.c_str() + 5));
+    return 2;
+  }
+  g_self = std::filesystem::read_symlink("/proc/self/exe").string();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

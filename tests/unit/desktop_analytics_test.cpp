@@ -122,7 +122,8 @@ TEST_F(DesktopAnalyticsTest, RotatesBeforeALineWouldPassOneMebibyteKeepingOnePre
 
 TEST_F(DesktopAnalyticsTest, ManyEventsNeverGrowPastTwoFiles) {
   DesktopAnalytics an(dir.path(), "r");
-  const std::string long_name = "Level_" + std::string(5000, '9');
+  std::string long_name(6 + 5000, '9');
+  long_name.replace(0, 6, "Level_");
   for (int i = 0; i < 500; ++i) an.log_event(long_name);  // about 2.5 MiB in all
   EXPECT_LE(fs::file_size(an.file()), DesktopAnalytics::kRotateBytes);
   EXPECT_LE(fs::file_size(an.previous_file()), DesktopAnalytics::kRotateBytes);

@@ -19,14 +19,19 @@ TEST(RenderAtlas, FillsPagesThenOverflowsAndEmptiesRarely) {
   RENDER_OPEN_DISPLAY_OR_SKIP(display, 320, 180);
   TextureAtlas atlas(display->renderer());
   SurfacePtr big = square(TextureAtlas::kMaxItem);
-  // With padding three of the largest images fit across a page: nine a page.
-  const int fit = 9 * TextureAtlas::kMaxPages;
+  // With padding, a page of side S holds (S / (kMaxItem + padding))^2 of the largest images.
+  int fit = 0;
+  for (int i = 0; i < TextureAtlas::kMaxPages; ++i) {
+    int across = TextureAtlas::page_size(i) / (TextureAtlas::kMaxItem + TextureAtlas::kPadding);
+    fit += across * across;
+  }
   std::vector<TextureView> views;
   for (int i = 0; i < fit; ++i) views.push_back(atlas.add(big.get()));
   for (const TextureView& v : views) ASSERT_TRUE(v.texture);
   EXPECT_NE(views.front().texture, views.back().texture) << "a second page";
-  EXPECT_EQ(views[0].texture, views[1].texture);
-  EXPECT_LT(views[0].uv_max.x, views[1].uv_min.x) << "side by side, not overlapping";
+  const TextureView &a = views[fit - 2], &b = views[fit - 1];
+  EXPECT_EQ(a.texture, b.texture);
+  EXPECT_LT(a.uv_max.x, b.uv_min.x) << "side by side, not overlapping";
   EXPECT_FALSE(atlas.add(big.get()).texture) << "every page is full";
   EXPECT_FALSE(atlas.add(square(TextureAtlas::kMaxItem + 1).get()).texture) << "too large for any page";
   EXPECT_TRUE(atlas.white().texture);

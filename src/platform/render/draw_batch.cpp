@@ -20,8 +20,11 @@ void DrawBatch::add(const TextureView& view, const SDL_Vertex* vertices, int ver
                     int index_count) {
   if (vertex_count <= 0 || index_count <= 0) return;
   SDL_Texture* texture = view.texture;
-  if (runs_.empty() || runs_.back().texture != texture)
-    runs_.push_back({texture, static_cast<int>(vertices_.size()), 0, static_cast<int>(indices_.size()), 0});
+  bool opaque = view.opaque && std::all_of(vertices, vertices + vertex_count,
+                                           [](const SDL_Vertex& v) { return v.color.a == 255; });
+  if (runs_.empty() || runs_.back().texture != texture || runs_.back().opaque != opaque)
+    runs_.push_back({texture, static_cast<int>(vertices_.size()), 0, static_cast<int>(indices_.size()), 0,
+                     view.opaque, opaque});
   Run& run = runs_.back();
   // Indices are relative to the run's first vertex: each run is handed to SDL on its own.
   int base = static_cast<int>(vertices_.size()) - run.first_vertex;
@@ -49,9 +52,13 @@ void DrawBatch::quad(const TextureView& view, const Vec2 (&p)[4], SDL_Color colo
 }
 
 void DrawBatch::submit(SDL_Renderer* renderer) const {
-  for (const Run& r : runs_)
+  for (const Run& r : runs_) {
+    // Only the texture cache's own opaque images change mode; every other texture keeps its own.
+    if (r.opaque_texture)
+      SDL_SetTextureBlendMode(r.texture, r.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer, r.texture, vertices_.data() + r.first_vertex, r.vertex_count,
                        indices_.data() + r.first_index, r.index_count);
+  }
 }
 
 }  // namespace engine

@@ -35,6 +35,9 @@ class DrawBatch {
   struct Run {
     SDL_Texture* texture;
     int first_vertex, vertex_count, first_index, index_count;
+    // An opaque texture of its own (TextureView::opaque), and whether this run draws it at full
+    // alpha only: then without blending, which a software rasteriser pays for on every pixel covered.
+    bool opaque_texture, opaque;
   };
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;

@@ -25,4 +25,14 @@ bool is_degenerate(const Transform& t) {
   return std::fabs(a.m[0][0] * a.m[1][1] - a.m[0][1] * a.m[1][0]) < 1e-12f;
 }
 
+bool outside_view(const Viewport& view, const Vec2* corners, int count) {
+  Vec2 lo = corners[0], hi = corners[0];
+  for (int i = 1; i < count; ++i) {
+    lo = {std::min(lo.x, corners[i].x), std::min(lo.y, corners[i].y)};
+    hi = {std::max(hi.x, corners[i].x), std::max(hi.y, corners[i].y)};
+  }
+  return hi.x < 0 || hi.y < 0 || lo.x > static_cast<float>(view.width) ||
+         lo.y > static_cast<float>(view.height);
+}
+
 }  // namespace engine

@@ -38,4 +38,8 @@ std::vector<Drawable*> drawables_in_order(const World& world);
 // A transform that squashes its plane to a line or a point (a scale of 0 hides objects here).
 bool is_degenerate(const Transform& t);
 
+// Whether a shape with these corners (output pixels) lies wholly outside the view: nothing of it is
+// drawn, and its art need not be rasterised.
+bool outside_view(const Viewport& view, const Vec2* corners, int count);
+
 }  // namespace engine

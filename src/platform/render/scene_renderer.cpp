@@ -20,7 +20,18 @@ void SceneRenderer::build(World& world, const Viewport& view) {
   run_offscreen_passes(drawables, renderer_, shaken);
   RenderContext still{view, textures_, text_, batch_};
   RenderContext moved{shaken, textures_, text_, batch_};
-  for (Drawable* d : drawables) d->draw(d->sorting_order < kUiSortingOrder ? moved : still);
+  auto record = [&] {
+    for (Drawable* d : drawables) d->draw(d->sorting_order < kUiSortingOrder ? moved : still);
+  };
+  // Art the frame needs and does not have yet is rasterised all at once, in parallel; the frame is
+  // then recorded again with it.
+  textures_.defer_loads(true);
+  record();
+  textures_.defer_loads(false);
+  if (textures_.load_deferred()) {
+    batch_.clear();
+    record();
+  }
   text_.end_frame();
 }
 

@@ -100,7 +100,7 @@ void SpriteRenderer::draw(RenderContext& ctx) {
   Vec2 p[4];
   for (int i = 0; i < 4; ++i) p[i] = ctx.view.world_to_screen(w[i]);
   float on_screen = std::max(distance(p[0], p[1]), distance(p[0], p[3]));
-  if (on_screen < 0.05f) return;
+  if (on_screen < 0.05f || outside_view(ctx.view, p, 4)) return;
   TextureView tex = ctx.textures.sprite(sprite, on_screen);
   ctx.batch.quad(tex, p, to_sdl_color(color));
 }

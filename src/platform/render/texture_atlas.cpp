@@ -10,8 +10,8 @@ TextureAtlas::TextureAtlas(SDL_Renderer* renderer) : renderer_(renderer) {
 
 TextureAtlas::Page* TextureAtlas::new_page() {
   if (static_cast<int>(pages_.size()) >= kMaxPages) return nullptr;
-  TexturePtr t(
-      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize));
+  const int size = page_size(static_cast<int>(pages_.size()));
+  TexturePtr t(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, size, size));
   if (!t) {
     unavailable_ = pages_.empty();  // a device whose textures are smaller: every image on its own
     return nullptr;
@@ -19,21 +19,21 @@ TextureAtlas::Page* TextureAtlas::new_page() {
   SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
   // Transparent everywhere, so that filtering at an image's edge blends with nothing.
-  std::vector<Uint32> zero(static_cast<std::size_t>(kPageSize) * kPageSize, 0);
-  SDL_UpdateTexture(t.get(), nullptr, zero.data(), kPageSize * 4);
-  pages_.push_back({std::move(t)});
+  std::vector<Uint32> zero(static_cast<std::size_t>(size) * size, 0);
+  SDL_UpdateTexture(t.get(), nullptr, zero.data(), size * 4);
+  pages_.push_back({std::move(t), size});
   return &pages_.back();
 }
 
 bool TextureAtlas::place(Page& p, int w, int h, SDL_Rect& at) {
   w += kPadding;
   h += kPadding;
-  if (p.x + w > kPageSize) {
+  if (p.x + w > p.size) {
     p.shelf_y += p.shelf_h;
     p.shelf_h = 0;
     p.x = 0;
   }
-  if (p.shelf_y + h > kPageSize || w > kPageSize) return false;
+  if (p.shelf_y + h > p.size || w > p.size) return false;
   at = {p.x + kPadding, p.shelf_y + kPadding, w - kPadding, h - kPadding};
   p.x += w;
   p.shelf_h = std::max(p.shelf_h, h);
@@ -67,7 +67,7 @@ TextureView TextureAtlas::add(SDL_Surface* image) {
   SDL_UpdateTexture(page->texture.get(), &at, src->pixels, src->pitch);
   if (SDL_MUSTLOCK(src)) SDL_UnlockSurface(src);
   // Half a texel in from the edge: filtering never reaches the padding, the image keeps its edge colour.
-  const float n = static_cast<float>(kPageSize);
+  const float n = static_cast<float>(page->size);
   return {page->texture.get(),
           src->w,
           src->h,

@@ -2,7 +2,8 @@
 // sprites and labels is still a handful of draw calls. Pages fill up shelf by shelf and are never
 // compacted. Once every page is full, new images get textures of their own, and now and then (not
 // more often than every kFramesBetweenClears) the atlas empties itself before a frame, and the
-// caches rasterise again what is still drawn.
+// caches rasterise again what is still drawn. The first page is small, since a menu or a level needs
+// little more; later pages are full size, so memory follows what the scenes really draw.
 #pragma once
 
 #include <SDL.h>
@@ -19,6 +20,8 @@ struct TextureView {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;        // of the image, in pixels
   Vec2 uv_min{0, 0}, uv_max{1, 1};  // where the image lies on the texture
+  // Every pixel fully opaque, on a texture of its own: drawn without a tint's alpha it needs no blending.
+  bool opaque = false;
 
   // 0..1 across the image -> texture coordinates.
   Vec2 map(Vec2 uv) const { return {lerp(uv_min.x, uv_max.x, uv.x), lerp(uv_min.y, uv_max.y, uv.y)}; }
@@ -26,8 +29,11 @@ struct TextureView {
 
 class TextureAtlas {
  public:
+  static constexpr int kFirstPageSize = 1024;
   static constexpr int kPageSize = 2048;
-  static constexpr int kMaxPages = 2;
+  static constexpr int kMaxPages = 3;
+  // The side of page `index` (0 for the first).
+  static constexpr int page_size(int index) { return index == 0 ? kFirstPageSize : kPageSize; }
   static constexpr int kMaxItem = 512;  // larger images get a texture of their own
   static constexpr int kPadding = 2;
   static constexpr int kFramesBetweenClears = 600;
@@ -47,6 +53,7 @@ class TextureAtlas {
  private:
   struct Page {
     TexturePtr texture;
+    int size = 0;
     int shelf_y = 0, shelf_h = 0, x = 0;
   };
   Page* new_page();

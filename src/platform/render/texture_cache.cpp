@@ -3,8 +3,11 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
+#include "platform/object/world.hpp"
 #include "platform/render/sprite_file.hpp"
 
 namespace engine {
@@ -12,6 +15,7 @@ namespace engine {
 namespace {
 constexpr int kMinRaster = 8;
 constexpr int kMaxRaster = 2048;
+constexpr unsigned kMaxWorkers = 8;
 
 // Magenta and black squares: a sprite that is missing shows, and nobody mistakes it for art.
 SurfacePtr checker_surface() {
@@ -24,6 +28,16 @@ SurfacePtr checker_surface() {
                                      : SDL_MapRGBA(s->format, 255, 0, 255, 255);
   }
   return s;
+}
+bool fully_opaque(SDL_Surface* s) {
+  const SDL_PixelFormat* f = s->format;
+  if (f->BytesPerPixel != 4 || !f->Amask) return f->Amask == 0 && !SDL_ISPIXELFORMAT_INDEXED(f->format);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & f->Amask) != f->Amask) return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -56,6 +70,7 @@ TextureView TextureCache::keep(const std::string& key, SurfacePtr surface) {
     SDL_SetTextureBlendMode(e.own.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(e.own.get(), SDL_ScaleModeLinear);
     e.view = {e.own.get(), surface->w, surface->h};
+    e.view.opaque = fully_opaque(surface.get());
   }
   return (textures_[key] = std::move(e)).view;
 }
@@ -75,25 +90,61 @@ TextureView TextureCache::sprite(const Sprite& sprite, float pixels) {
     if (e.own || !e.view.texture || e.generation == atlas_.generation())
       return e.view.texture ? e.view : placeholder_;
   }
-  ++loads_;
-  SurfacePtr s;
-  if (file.kind == SpriteFile::Kind::Png) {
-    s.reset(IMG_Load(file.file.string().c_str()));
-  } else {
+  Request r{key, sprite.path(), file.file, file.kind == SpriteFile::Kind::Png};
+  if (!r.png) {
     float aspect = file.pixels.y / file.pixels.x;
-    int w = aspect <= 1 ? size : std::max(1, static_cast<int>(std::lround(size / aspect)));
-    int h = aspect <= 1 ? std::max(1, static_cast<int>(std::lround(size * aspect))) : size;
-    SDL_RWops* rw = SDL_RWFromFile(file.file.string().c_str(), "rb");
-    s.reset(rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr);
-    if (rw) SDL_RWclose(rw);
+    r.w = aspect <= 1 ? size : std::max(1, static_cast<int>(std::lround(size / aspect)));
+    r.h = aspect <= 1 ? std::max(1, static_cast<int>(std::lround(size * aspect))) : size;
   }
-  if (!s) {
-    SpriteFile::report_broken(sprite.path(), file.kind == SpriteFile::Kind::Png ? "cannot decode the PNG"
-                                                                                : "cannot rasterise the SVG");
-    textures_[key] = Entry{};  // remembered as broken: not tried again every frame
+  if (defer_) {
+    if (std::none_of(deferred_.begin(), deferred_.end(), [&](const Request& d) { return d.key == key; }))
+      deferred_.push_back(std::move(r));
     return placeholder_;
   }
-  return keep(key, std::move(s));
+  ++loads_;
+  SurfacePtr s = decode(r);
+  store(r, std::move(s));
+  return textures_[key].view.texture ? textures_[key].view : placeholder_;
+}
+
+SurfacePtr TextureCache::decode(const Request& r) {
+  if (r.png) return SurfacePtr(IMG_Load(r.file.string().c_str()));
+  return raster_cache_.load(r.file, r.w, r.h);
+}
+
+void TextureCache::store(const Request& r, SurfacePtr s) {
+  if (!s) {
+    SpriteFile::report_broken(r.sprite_path, r.png ? "cannot decode the PNG" : "cannot rasterise the SVG");
+    textures_[r.key] = Entry{};  // remembered as broken: not tried again every frame
+    return;
+  }
+  keep(r.key, std::move(s));
+}
+
+bool TextureCache::load_deferred() {
+  if (deferred_.empty()) return false;
+  std::vector<Request> work = std::move(deferred_);
+  deferred_.clear();
+  std::vector<SurfacePtr> done(work.size());
+  // Decoding needs no renderer: it runs on worker threads; textures are made here, on this one.
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (std::size_t i; (i = next++) < work.size();) done[i] = decode(work[i]);
+  };
+  unsigned helpers = std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()), kMaxWorkers,
+                                         static_cast<unsigned>(work.size())}) -
+                     1;
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(worker);
+  worker();
+  for (auto& t : threads) t.join();
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    ++loads_;
+    store(work[i], std::move(done[i]));
+  }
+  if (std::string why = raster_cache_.take_write_error(); !why.empty())
+    if (World* w = World::current()) w->log().write("Art cache: " + why);
+  return true;
 }
 
 void TextureCache::clear() {

@@ -2,13 +2,21 @@
 // rounded up to a step of the square root of two, so that a sprite drawn at a steady size (or one
 // that a tween is scaling) is rasterised a handful of times, never per frame. PNGs load once.
 // Small images go into the shared atlas.
+//
+// While loads are deferred, a sprite not yet loaded is only noted (and the placeholder returned);
+// load_deferred() then rasterises everything noted at once on worker threads, through the on-disk
+// raster cache, and uploads the results here on the renderer's thread. The scene renderer records a
+// frame that way and records it again when anything was loaded, so a frame never shows a
+// placeholder for art that exists.
 #pragma once
 
 #include <SDL.h>
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "platform/render/raster_cache.hpp"
 #include "platform/render/sdl_handles.hpp"
 #include "platform/render/sprite.hpp"
 #include "platform/render/texture_atlas.hpp"
@@ -28,6 +36,11 @@ class TextureCache {
   // Drops every rasterised sprite: the window's pixel density changed.
   void clear();
 
+  void defer_loads(bool defer) { defer_ = defer; }
+  // Loads what was asked for while deferred; false when nothing was.
+  bool load_deferred();
+  RasterCache& raster_cache() { return raster_cache_; }
+
   // SVG rasterisations and PNG decodes so far.
   int loads() const { return loads_; }
   // Raster size for a sprite covering `pixels` on screen.
@@ -39,9 +52,20 @@ class TextureCache {
     TextureView view;
     int generation = 0;
   };
+  struct Request {
+    std::string key, sprite_path;
+    std::filesystem::path file;
+    bool png = false;
+    int w = 0, h = 0;
+  };
   TextureView keep(const std::string& key, SurfacePtr surface);
+  SurfacePtr decode(const Request& r);
+  void store(const Request& r, SurfacePtr surface);
 
   SDL_Renderer* renderer_;
+  RasterCache raster_cache_;
+  bool defer_ = false;
+  std::vector<Request> deferred_;
   TextureAtlas atlas_;
   std::unordered_map<std::string, Entry> textures_;
   TexturePtr placeholder_tex_;

@@ -54,6 +54,8 @@ void Image::draw(RenderContext& ctx) {
 
   auto screen = [&](Vec2 local) { return ctx.to_screen(transform().transform_point(Vec3(local))); };
   Vec2 tl = screen({r.min.x, r.max.y}), tr = screen({r.max.x, r.max.y}), bl = screen({r.min.x, r.min.y});
+  const Vec2 outline[4] = {tl, tr, screen({r.max.x, r.min.y}), bl};
+  if (outside_view(ctx.view, outline, 4)) return;
   TextureView tex = sprite ? ctx.textures.sprite(sprite, std::max(distance(tl, tr), distance(tl, bl)))
                            : ctx.textures.white();
   SDL_Color col = to_sdl_color(c);

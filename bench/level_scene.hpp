@@ -1,0 +1,54 @@
+// A world set up as the game sets up its own (the game's behaviours, a store, scene files), for the
+// benchmarks that play the real scenes.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "level/game_hooks.hpp"
+#include "menus/level_controller.hpp"
+#include "platform/audio/audio.hpp"
+#include "platform/data/resources.hpp"
+#include "platform/data/tree_builder.hpp"
+#include "platform/object/world.hpp"
+#include "platform/prefs/pref_store.hpp"
+
+namespace bench_support {
+
+inline std::filesystem::path fresh_store(const char* name) {
+  auto p = std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name);
+  std::filesystem::remove(p);
+  return p;
+}
+
+// The level scene playing level `level` (or the menu, with `start("Level")`) from a fresh store in
+// which that level's tutorial was seen.
+struct LevelScene {
+  std::filesystem::path path;
+  engine::PrefStore prefs;
+  engine::World world;
+
+  LevelScene(int level, const char* store) : path(fresh_store(store)), prefs(path) {
+    engine::Audio::set_enabled(false);
+    prefs.set_int("tutorial" + std::to_string(level), 1);
+    engine::World::set_current(&world);
+    world.set_prefs(&prefs);
+    zorbelin::game_hooks().install(world);
+    world.set_scene_builder([](engine::World& w, const std::string& name) {
+      engine::TreeBuilder(w).build_scene(*engine::Resources::get().scene(name));
+    });
+    zorbelin::LevelController::levelCurrent = level;
+  }
+  ~LevelScene() {
+    if (engine::World::current() == &world) engine::World::set_current(nullptr);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    std::filesystem::remove(path.string() + "-wal", ec);
+    std::filesystem::remove(path.string() + "-shm", ec);
+  }
+  void start(const char* scene = "Game") { world.load_scene_now(scene); }
+};
+
+}  // namespace bench_support
