@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/nested_json.hpp"
 #include "support/run_binary.hpp"
 #include "support/temp_dir.hpp"
 
@@ -49,13 +50,7 @@ struct BadData : ::testing::Test {
   }
 };
 
-std::string nested_children(int levels) {
-  std::string text;
-  for (int i = 0; i < levels; ++i) text += "{ \"children\": [ ";
-  text += "{}";
-  for (int i = 0; i < levels; ++i) text += " ] }";
-  return text;
-}
+using testing_support::nested_children;
 
 TEST_F(BadData, AValueTheGameCannotUseGivesOneMessageNamingTheCopy) {
   struct Case {

@@ -19,21 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 RunResult run_tool(const std::string& tool, const std::string& args, const fs::path& scratch) {
-  auto err_file = scratch / "tool_stderr.txt";
-  std::string cmd = "env -u DISPLAY " + quote(tool) + " " + args + " 2>" + quote(err_file.string());
-  RunResult r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::ifstream e(err_file);
-  std::stringstream ss;
-  ss << e.rdbuf();
-  r.err = ss.str();
-  return r;
+  return testing_support::run_program(tool, args, scratch);
 }
 
 std::string read(const fs::path& p) {

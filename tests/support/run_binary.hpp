@@ -24,12 +24,12 @@ inline std::string quote(const std::string& s) {
   return q + "'";
 }
 
-// `args` are already quoted where needed. Runs with no display unless `keep_display`.
-inline RunResult run_zorbelin(const std::string& args, const std::filesystem::path& scratch,
-                              bool keep_display = false) {
+// Runs `program` with `args` (already quoted where needed), with no display unless `keep_display`.
+inline RunResult run_program(const std::string& program, const std::string& args,
+                             const std::filesystem::path& scratch, bool keep_display = false) {
   auto err_file = scratch / "stderr.txt";
-  std::string cmd = std::string(keep_display ? "" : "env -u DISPLAY ") + quote(ZORBELIN_BIN) + " " + args +
-                    " 2>" + quote(err_file.string());
+  std::string cmd = std::string(keep_display ? "" : "env -u DISPLAY ") + quote(program) + " " + args + " 2>" +
+                    quote(err_file.string());
   RunResult r;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -43,6 +43,12 @@ inline RunResult run_zorbelin(const std::string& args, const std::filesystem::pa
   ss << e.rdbuf();
   r.err = ss.str();
   return r;
+}
+
+// The game binary.
+inline RunResult run_zorbelin(const std::string& args, const std::filesystem::path& scratch,
+                              bool keep_display = false) {
+  return run_program(ZORBELIN_BIN, args, scratch, keep_display);
 }
 
 }  // namespace testing_support

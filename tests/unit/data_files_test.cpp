@@ -7,6 +7,7 @@
 #include "platform/data/type_registry.hpp"
 #include "platform/object/single_instance.hpp"
 #include "platform/object/world.hpp"
+#include "support/nested_json.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace engine;
@@ -139,14 +140,7 @@ struct BrokenCase {
   std::string reason;
 };
 
-// Children inside children, `levels` deep.
-std::string nested_children(int levels) {
-  std::string text;
-  for (int i = 0; i < levels; ++i) text += "{ \"children\": [ ";
-  text += "{}";
-  for (int i = 0; i < levels; ++i) text += " ] }";
-  return text;
-}
+using testing_support::nested_children;
 
 TEST_F(DataTest, BrokenFilesNameFileAndPathAndLeaveNothingBehind) {
   dir.write("templates/ok.json", R"({ "name": "Ok" })");
