@@ -10,12 +10,13 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -32,15 +33,24 @@ namespace {
 // Longer than any solution runs; a script without `end` stops here.
 constexpr double kReplayCap = 90;
 
+// "Level N.json" with N written plainly (no leading zero).
+std::optional<int> level_of_file(const std::string& file) {
+  const std::string prefix = "Level ", suffix = ".json";
+  if (file.size() <= prefix.size() + suffix.size() || file.compare(0, prefix.size(), prefix) != 0 ||
+      file.compare(file.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return std::nullopt;
+  const std::string digits = file.substr(prefix.size(), file.size() - prefix.size() - suffix.size());
+  if (digits.size() > 6 || digits[0] == '0' ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoi(digits);
+}
+
 std::vector<int> discover_levels(const fs::path& data) {
   std::vector<int> levels;
-  const std::regex name(R"(Level ([1-9][0-9]*)\.json)");
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(data / "levels", ec)) {
-    std::smatch m;
-    const std::string file = e.path().filename().string();
-    if (std::regex_match(file, m, name)) levels.push_back(std::stoi(m[1]));
-  }
+  for (const auto& e : fs::directory_iterator(data / "levels", ec))
+    if (auto n = level_of_file(e.path().filename().string())) levels.push_back(*n);
   std::sort(levels.begin(), levels.end());
   return levels;
 }
