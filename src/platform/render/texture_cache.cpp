@@ -1,5 +1,6 @@
 #include "platform/render/texture_cache.hpp"
 
+#include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -135,7 +136,13 @@ bool TextureCache::load_deferred() {
                                          static_cast<unsigned>(work.size())}) -
                      1;
   std::vector<std::thread> threads;
-  for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(worker);
+  for (unsigned i = 0; i < helpers; ++i)
+    threads.emplace_back([&] {
+      worker();
+      // SDL keeps each thread's error text in storage of its own that a thread it did not start
+      // must hand back itself.
+      SDL_TLSCleanup();
+    });
   worker();
   for (auto& t : threads) t.join();
   for (std::size_t i = 0; i < work.size(); ++i) {
