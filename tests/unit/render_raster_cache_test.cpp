@@ -167,7 +167,7 @@ TEST(RenderRasterCache, WithoutAWritableFolderArtStillLoads) {
   expect_halves(none.load(art("halves.svg"), 64, 32).get(), "no cache");
   {
     // SDL_image's SVG reader keeps a few bytes of a picture it could not parse; that is not ours.
-    LeaksNotCounted library_keeps_some;
+    [[maybe_unused]] LeaksNotCounted library_keeps_some;
     EXPECT_FALSE(none.load(art("broken.svg"), 64, 32)) << "a broken SVG";
   }
   EXPECT_FALSE(none.load(scratch.file("missing.svg"), 64, 32));
