@@ -40,11 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
-  // A store that cannot be written (one left for a newer game, say) says so; only a writable one is
-  // held to giving back what it took.
+  // A store that cannot be written (one left for a newer game, say) says so, when it opens or when a
+  // write is refused; only a writable one is held to giving back what it took.
   bool read_only = false;
   const auto note = [&](const std::string& line) {
-    if (line.find("will not be saved") != std::string::npos) read_only = true;
+    if (line.find("will not be saved") != std::string::npos ||
+        line.find("could not save") != std::string::npos)
+      read_only = true;
   };
   int written = 0;
   {
