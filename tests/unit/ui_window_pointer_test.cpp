@@ -37,15 +37,40 @@ Button& counted_button(GameObject& o, Counts& c) {
   return b;
 }
 
+// The tests' own mouse, told apart from the real pointer of the shared test display.
+constexpr Uint32 kInjectedMouse = 0x5A17;
+
+// Other tests' windows open and close on the same X display at the same time, and the real pointer
+// crossing this window sends motion of its own that would mix into an injected drag. While this guard
+// lives only the injected mouse reaches the window; keys and window events pass as they are.
+struct InjectedMouseOnly {
+  static int filter(void*, SDL_Event* e) {
+    switch (e->type) {
+      case SDL_MOUSEMOTION: return e->motion.which == kInjectedMouse;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: return e->button.which == kInjectedMouse;
+      case SDL_MOUSEWHEEL: return e->wheel.which == kInjectedMouse;
+      default: return 1;
+    }
+  }
+  InjectedMouseOnly() {
+    SDL_SetEventFilter(&filter, nullptr);
+    SDL_FlushEvents(SDL_MOUSEMOTION, SDL_MOUSEWHEEL);
+  }
+  ~InjectedMouseOnly() { SDL_SetEventFilter(nullptr, nullptr); }
+};
+
 void push_mouse(Display& d, Uint32 type, Vec2 at) {
   SDL_Event e{};
   e.type = type;
   if (type == SDL_MOUSEMOTION) {
+    e.motion.which = kInjectedMouse;
     e.motion.windowID = SDL_GetWindowID(d.window());
     e.motion.x = static_cast<int>(at.x);
     e.motion.y = static_cast<int>(at.y);
     e.motion.state = SDL_BUTTON_LMASK;
   } else {
+    e.button.which = kInjectedMouse;
     e.button.windowID = SDL_GetWindowID(d.window());
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -73,6 +98,7 @@ bool frame(Display& d, World& w) {
 
 TEST(UiWindowPointer, MouseClickAtButtonsScreenPointReachesItsHandlers) {
   RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
+  InjectedMouseOnly only_injected;
   struct Case {
     const char* what;
     bool interactable;
@@ -115,6 +141,7 @@ TEST(UiWindowPointer, MouseClickAtButtonsScreenPointReachesItsHandlers) {
 
 TEST(UiWindowPointer, DragMovesScrollViewWithCallbacksAndInertia) {
   RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
+  InjectedMouseOnly only_injected;
   World world;
   world.create("Main Camera").add_component<Camera>();
   GameObject& canvas = world.create("Canvas");

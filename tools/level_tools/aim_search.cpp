@@ -124,7 +124,7 @@ std::string prefix_body(const fs::path& prefix) {
 int main(int argc, char** argv) {
   int level = 0;
   std::string weapon = "bullet";
-  std::string prefix_arg, out_arg, game = default_game_binary(), angles_arg, powers_arg;
+  std::string prefix_arg, out_arg, game = default_game_binary(), angles_arg, powers_arg, data_arg;
   std::vector<std::string> set_args;
   int mission = 0, jobs = 0;
   std::optional<double> at_arg;
@@ -156,7 +156,16 @@ int main(int argc, char** argv) {
   cli.add_option("--out", out_arg, "Write the script found here (default: standard output)");
   cli.add_option("--jobs", jobs, "Processes at once (default: one per core)");
   cli.add_option("--game", game, "The game binary (default: the one built with this tool)");
+  cli.add_option("--data", data_arg, "The game's data folder (default: the game's own)");
   CLI11_PARSE(cli, argc, argv);
+  // Every run of the search plays the levels of this data folder.
+  auto with_data = [&](Job job) {
+    if (!data_arg.empty()) {
+      job.argv.push_back("--data");
+      job.argv.push_back(fs::absolute(data_arg).string());
+    }
+    return job;
+  };
 
   const bool throws = is_throw(weapon);
   Range angles = throws ? Range{0, 180, 2} : Range{-180, 180, 0.5};
@@ -229,7 +238,7 @@ int main(int argc, char** argv) {
   ScratchDir scratch("aim-search");
   // A short first run finds the aim origin and proves that the level and the prefix load.
   LevelRun probe{level, {}, run_sets, 0.05, "probe"};
-  Job probe_job = headless_job(game, probe, scratch.path());
+  Job probe_job = with_data(headless_job(game, probe, scratch.path()));
   probe_job.argv.push_back("--tree");
   auto probe_result = run_jobs({probe_job}, 1).front();
   RunOutcome probed = read_outcome(probe, scratch.path());
@@ -281,7 +290,7 @@ int main(int argc, char** argv) {
                    "drag" + std::to_string(i)};
       std::ofstream(run.script) << header_sets << include_line << shot_lines(weapon, at, drags[i]) << "at "
                                 << fmt(end_at) << " end\n";
-      batch_jobs.push_back(headless_job(game, run, scratch.path()));
+      batch_jobs.push_back(with_data(headless_job(game, run, scratch.path())));
       runs.push_back(std::move(run));
     }
     auto results = run_jobs(batch_jobs, parallel);
