@@ -2,6 +2,7 @@
 // faulty levels, and the aim search on a real level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -85,6 +86,16 @@ TEST(LevelCheck, NamesTheLevelAndTheFaultOfEachBrokenLevelAndPassesTheSoundOne) 
            if (c.value("template", "") == "level/target") c["template"] = "level/plank";
        },
        "no zombie tagged \"Zombie_1\""},
+      {12, [](json& j) { j["children"].push_back(at("level/loose_box", 9.6, -2.5)); },
+       "loose_box reaches out of sight"},
+      {13,
+       [](json& j) {
+         auto& c = j["children"];
+         c.erase(std::remove_if(c.begin(), c.end(),
+                                [](const json& o) { return o.value("template", "") == "level/ground"; }),
+                 c.end());
+       },
+       "2 zombie(s) lost"},
   };
   data.level(2, level_2_as(2));
   data.solution("Level 2.txt", win);
@@ -114,7 +125,11 @@ TEST(LevelCheck, AMissionLeftOpenFailsAndWriteDocsWritesTheTable) {
   data.solution("Level 2.txt", read(fs::path(ZB_DATA_DIR) / "solutions" / "Level 2.txt"));
   // Only a bullet into the ground: mission 1 (a blast death) stays open.
   data.solution("Level 2 mission 1.txt", "set tutorial2 1\nat 0.5 down -4 -4\nat 0.6 up\nat 3 end\n");
-  data.solution("Level 2 mission 2.txt", read(fs::path(ZB_DATA_DIR) / "solutions" / "Level 2 missions.txt"));
+  // Mission 2 as shipped, but taking two Tesla steps (1,800 + 7,000 coins) as bought on the first
+  // level that pays anything: the balance cannot afford them.
+  data.solution(
+      "Level 2 mission 2.txt",
+      "set \"Level Tesla\" 2\n" + read(fs::path(ZB_DATA_DIR) / "solutions" / "Level 2 missions.txt"));
   fs::create_directories(data.dir.path() / "docs");
   auto r = run_tool(LEVEL_CHECK_BIN,
                     "--write-docs --docs " + quote((data.dir.path() / "docs").string()) + " --data " +
@@ -125,9 +140,15 @@ TEST(LevelCheck, AMissionLeftOpenFailsAndWriteDocsWritesTheTable) {
       r.err.find("Level 2: \"Level 2 mission 1.txt\" leaves mission 1 (\"1 deaths with grenades\") open"),
       std::string::npos)
       << r.err;
-  EXPECT_NE(r.out.find("| 1 ✗ 2 ✓ |"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Level 2: its mission scripts take Tesla 2 as bought (8,800 coins with the earlier "
+                       "levels' upgrades), but the levels before it pay only 0"),
+            std::string::npos)
+      << r.err;
+  // The level pays its win (300), its two kills (30) and the one mission that was proven (100).
+  EXPECT_NE(r.out.find("| 1 ✗ 2 ✓ | 430 | Tesla 2 (8,800 of 0) |"), std::string::npos) << r.out;
   const std::string md = read(data.dir.path() / "docs" / "levels.md");
-  EXPECT_NE(md.find("| 1 ✗ 2 ✓ |"), std::string::npos) << md;
+  EXPECT_NE(md.find("| 1 ✗ 2 ✓ | 430 |"), std::string::npos) << md;
+  EXPECT_NE(md.find("Coins: the shipped solutions earn 430 over 1 level"), std::string::npos) << md;
 }
 
 TEST(AimSearch, FindsAThrowThatWinsAndSaysWhenNoneDoes) {

@@ -46,11 +46,15 @@ constexpr Uint32 kInjectedMouse = 0x5A17;
 struct InjectedMouseOnly {
   static int filter(void*, SDL_Event* e) {
     switch (e->type) {
-      case SDL_MOUSEMOTION: return e->motion.which == kInjectedMouse;
+      case SDL_MOUSEMOTION:
+        return e->motion.which == kInjectedMouse;
       case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: return e->button.which == kInjectedMouse;
-      case SDL_MOUSEWHEEL: return e->wheel.which == kInjectedMouse;
-      default: return 1;
+      case SDL_MOUSEBUTTONUP:
+        return e->button.which == kInjectedMouse;
+      case SDL_MOUSEWHEEL:
+        return e->wheel.which == kInjectedMouse;
+      default:
+        return 1;
     }
   }
   InjectedMouseOnly() {

@@ -21,8 +21,11 @@
 #include <sstream>
 
 #include "contact_sheet.hpp"
+#include "core/game_static.hpp"
 #include "headless_run.hpp"
 #include "level_inspect.hpp"
+#include "menus/upgrade.hpp"
+#include "platform/app/script.hpp"
 
 namespace fs = std::filesystem;
 using namespace level_tools;
@@ -120,14 +123,95 @@ struct LevelJobs {
 struct Row {
   int level;
   std::string zombies, objects, frames, shots, missions;
+  std::string coins = "—", upgrades = "—";
 };
 
 void print_table(std::ostream& out, const std::vector<Row>& rows) {
-  out << "| Level | Zombies | Objects | Solution frames | Shots | Missions proven |\n";
-  out << "|---:|---|---|---:|---|---|\n";
+  out << "| Level | Zombies | Objects | Solution frames | Shots | Missions proven | Coins | Upgrades assumed "
+         "|\n";
+  out << "|---:|---|---|---:|---|---|---:|---|\n";
   for (const Row& r : rows)
     out << "| " << r.level << " | " << r.zombies << " | " << r.objects << " | " << r.frames << " | "
-        << r.shots << " | " << r.missions << " |\n";
+        << r.shots << " | " << r.missions << " | " << r.coins << " | " << r.upgrades << " |\n";
+}
+
+// 12345 as "12,345".
+std::string grouped(long long v) {
+  std::string digits = std::to_string(v < 0 ? -v : v), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return (v < 0 ? "-" : "") + out;
+}
+
+// The shop items in the shop's order, and what the first `level` steps of one cost together.
+const std::vector<std::string>& shop_items() {
+  using zorbelin::GameStatic;
+  static const std::vector<std::string> items = {
+      GameStatic::str_damage,         GameStatic::str_ricochetes,    GameStatic::str_tracer,
+      GameStatic::str_length,         GameStatic::str_number_bullet, GameStatic::str_number_grenades,
+      GameStatic::str_number_molotov, GameStatic::str_number_tesla};
+  return items;
+}
+
+long long steps_cost(const std::string& item, int level) {
+  const zorbelin::Upgrade::Prices* prices = zorbelin::Upgrade::PricesOf(item);
+  long long sum = 0;
+  for (int i = 0; prices && i < std::min(level, zorbelin::Upgrade::kTopLevel); ++i)
+    sum += (*prices)[static_cast<std::size_t>(i)];
+  return sum;
+}
+
+// The shop levels a script's `set` lines take as bought: "Level <item>", and for the four items that
+// act through a key of their own name, that key too.
+using ShopLevels = std::map<std::string, int>;
+ShopLevels shop_levels_of(const StoreValues& sets) {
+  ShopLevels levels;
+  for (const auto& [key, value] : sets)
+    for (const std::string& item : shop_items())
+      if (key == "Level " + item || key == item) levels[item] = std::max(levels[item], value);
+  return levels;
+}
+
+void take_higher(ShopLevels& into, const ShopLevels& from) {
+  for (const auto& [item, level] : from) into[item] = std::max(into[item], level);
+}
+
+long long cost_of(const ShopLevels& levels) {
+  long long sum = 0;
+  for (const auto& [item, level] : levels) sum += steps_cost(item, level);
+  return sum;
+}
+
+std::string levels_text(const ShopLevels& levels) {
+  std::string s;
+  for (const std::string& item : shop_items()) {
+    auto it = levels.find(item);
+    if (it != levels.end() && it->second > 0)
+      s += (s.empty() ? "" : ", ") + item + " " + std::to_string(it->second);
+  }
+  return s;
+}
+
+// The coins a mission of the level pays: what its checker on the level file says, else 100.
+int mission_reward(const fs::path& level_file, int level, int number) {
+  json file = json::parse(read_file(level_file), nullptr, false);
+  if (file.is_object())
+    for (const auto& c : file.value("components", json::array()))
+      if (c.is_object() && c.value("type", "") == "Mission_" + std::to_string(level)) {
+        const json& r = c.value("reward_" + std::to_string(number), json());
+        if (r.is_number_integer()) return r.get<int>();
+      }
+  return 100;
+}
+
+StoreValues sets_of(const fs::path& script) {
+  try {
+    return engine::Script::load(script).sets;
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -271,6 +355,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> problems;
   std::vector<Row> rows;
   int won = 0, proven = 0, missions_total = 0;
+  // The balance: what each level pays a player who wins it and completes its missions as the shipped
+  // scripts do, and what its mission scripts take as already bought in the shop.
+  std::vector<long long> earned;
+  std::vector<ShopLevels> assumed;
   for (const LevelJobs& lj : plan) {
     const std::string ns = std::to_string(lj.level);
     const std::string where = "Level " + ns + ": ";
@@ -316,6 +404,15 @@ int main(int argc, char** argv) {
       row.frames = std::to_string(win_report.value("frames", 0));
       row.shots = shots_text(win_report);
     }
+    // A win pays its reward on the end screen, which a solution need not wait for; the kills pay what
+    // their events say.
+    long long level_coins = 0;
+    if (win_report.is_object() && win_report.value("result", "") == "win") {
+      level_coins = zorbelin::GameStatic::reward_win;
+      for (const auto& e : win_report["events"])
+        if (e.value("type", "") == "kill") level_coins += e.value("reward", 0);
+    }
+    ShopLevels level_upgrades;
     // Which missions the level has: the win replay's report says (levels past 50 have none).
     json mission_list = win_report.is_object() ? win_report.value("missions", json::array()) : json::array();
     if (mission_list.empty() && lj.level <= 50)
@@ -350,12 +447,47 @@ int main(int argc, char** argv) {
       }
       proven += ok;
       cell += (cell.empty() ? "" : " ") + std::to_string(k) + (ok ? " ✓" : " ✗");
+      if (ok) {
+        level_coins += mission_reward(data / "levels" / ("Level " + ns + ".json"), lj.level, k);
+        take_higher(level_upgrades, shop_levels_of(sets_of(found->second.second)));
+      }
     }
     row.missions = cell.empty() ? "—" : cell;
+    earned.push_back(level_coins);
+    assumed.push_back(level_upgrades);
     rows.push_back(row);
   }
 
+  // A player reaches level N with the coins of the levels before it; the upgrades every mission up to
+  // N assumes must be affordable with them.
+  long long earned_before = 0, total_cost = 0;
+  ShopLevels bought;
+  std::string balance_fault;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    take_higher(bought, assumed[i]);
+    const long long cost = cost_of(bought);
+    rows[i].coins = grouped(earned[i]);
+    if (!assumed[i].empty() && cost_of(assumed[i]) > 0)
+      rows[i].upgrades =
+          levels_text(assumed[i]) + " (" + grouped(cost) + " of " + grouped(earned_before) + ")";
+    if (cost > earned_before)
+      problems.push_back("Level " + std::to_string(rows[i].level) + ": its mission scripts take " +
+                         levels_text(bought) + " as bought (" + grouped(cost) +
+                         " coins with the earlier levels' upgrades), but the levels before it pay only " +
+                         grouped(earned_before));
+    total_cost = cost;
+    earned_before += earned[i];
+  }
+  const std::string balance =
+      "Coins: the shipped solutions earn " + grouped(earned_before) + " over " + std::to_string(rows.size()) +
+      (rows.size() == 1 ? " level" : " levels") +
+      " (wins, kills, missions); the mission scripts take upgrades worth " + grouped(total_cost) +
+      " as bought" + (levels_text(bought).empty() ? "" : " (" + levels_text(bought) + ")") +
+      ". In the table: a level's coins, and the upgrades its mission scripts assume (what everything bought "
+      "up to that level costs, of the coins the levels before it pay).";
+
   print_table(std::cout, rows);
+  std::cout << '\n' << balance << '\n';
   for (const auto& p : problems) std::cerr << "level_check: " << p << '\n';
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::cerr << "level_check: " << levels.size() << " levels, " << won << " won, " << proven << " of "
@@ -372,6 +504,7 @@ int main(int argc, char** argv) {
           "shipped scripts complete.\n\n"
           "![Every level's opening frame](levels.png)\n\n";
     print_table(md, rows);
+    md << '\n' << balance << '\n';
     if (!md) std::cerr << "level_check: cannot write " << (docs / "levels.md") << '\n';
     if (sheet) {
       std::vector<Thumbnail> thumbs;

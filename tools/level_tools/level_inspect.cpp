@@ -105,6 +105,10 @@ GameObject* object_of(b2Fixture* f) {
 constexpr float kOverlapTolerance = 0.1f;
 // How far something that should stand may settle in the rest check.
 constexpr float kSettleTolerance = 0.25f;
+// The playfield the camera always shows (half its height is the camera's 5 units, at 16:9); anything
+// that can move belongs inside it, or the player cannot see what the shot does to it.
+constexpr float kSightHalfWidth = 5.0f * 16 / 9, kSightHalfHeight = 5.0f;
+constexpr float kSightTolerance = 0.05f;
 
 }  // namespace
 
@@ -252,6 +256,35 @@ json inspect_level(int level, const std::filesystem::path& data_dir, const std::
       }
   }
 
+  // Things out of sight: a plain wall or floor may run off the picture, but anything that moves or
+  // acts (a zombie, a crate that falls when shot, a charge) belongs inside it.
+  {
+    std::map<std::string, bool> said;
+    for (b2Body* body = b2.GetBodyList(); body; body = body->GetNext()) {
+      for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        GameObject* o = object_of(f);
+        if (!o || f->IsSensor() || !o->is_descendant_of(*copy) || in_liquid(o)) continue;
+        const bool acts = std::any_of(o->behaviours().begin(), o->behaviours().end(), [](const auto& b) {
+          return !dynamic_cast<const engine::Collider2D*>(b.get()) &&
+                 !dynamic_cast<const engine::Rigidbody2D*>(b.get());
+        });
+        if (body->GetType() == b2_staticBody && !acts) continue;
+        b2AABB box = f->GetAABB(0);
+        if (box.lowerBound.x >= -kSightHalfWidth - kSightTolerance &&
+            box.upperBound.x <= kSightHalfWidth + kSightTolerance &&
+            box.lowerBound.y >= -kSightHalfHeight - kSightTolerance &&
+            box.upperBound.y <= kSightHalfHeight + kSightTolerance)
+          continue;
+        std::string name = short_path(*o, *copy);
+        if (said[name]) continue;
+        said[name] = true;
+        problem(name + " reaches out of sight (the picture shows x " + fmt(-kSightHalfWidth) + " to " +
+                fmt(kSightHalfWidth) + ", y " + fmt(-kSightHalfHeight) + " to " + fmt(kSightHalfHeight) +
+                ")");
+      }
+    }
+  }
+
   // Colliders that overlap at rest: Box2D would push them apart, and things explode or slide by
   // themselves in the first seconds.
   std::map<std::string, bool> pairs;
@@ -291,7 +324,14 @@ json inspect_level(int level, const std::filesystem::path& data_dir, const std::
   frames(static_cast<int>(kRestSeconds * 60 + 0.5) - 2);
   std::vector<GameObject*> after;
   collect(*copy, after);
-  const auto zombies_after = std::count_if(after.begin(), after.end(), zombie_tagged);
+  // Nothing removes a zombie that falls out of the level: it drops on below the kill zones, tagged
+  // and never dead, and the level can no longer be won.
+  auto inside_frame = [&](const GameObject* o) {
+    const engine::Vec3 p = o->transform().position();
+    return edges < 4 || (p.x >= left && p.x <= right && p.y >= bottom && p.y <= top);
+  };
+  const auto zombies_after = std::count_if(
+      after.begin(), after.end(), [&](GameObject* o) { return zombie_tagged(o) && inside_frame(o); });
   if (zombies_after < zombies_at_start)
     problem(std::to_string(zombies_at_start - zombies_after) + " zombie(s) lost in " + fmt(kRestSeconds) +
             " s with nobody touching the level");
@@ -306,6 +346,10 @@ json inspect_level(int level, const std::filesystem::path& data_dir, const std::
   for (const auto& s : standing) {
     if (!s.object) {
       problem(s.name + " is gone within " + fmt(kRestSeconds) + " s with nobody touching the level");
+      continue;
+    }
+    if (!inside_frame(s.object.get())) {
+      problem(s.name + " falls out of the level within " + fmt(kRestSeconds) + " s with nobody touching it");
       continue;
     }
     engine::Vec3 d = s.object->transform().position() - s.at;
