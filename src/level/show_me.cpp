@@ -15,6 +15,7 @@
 #include "platform/ui/label.hpp"
 #include "platform/ui/screen_point.hpp"
 #include "platform/ui/ui_actions.hpp"
+#include "platform/ui/ui_system.hpp"
 
 namespace zorbelin {
 
@@ -72,6 +73,15 @@ void ShowMe::on_start() {
   set_shown(hand, false);
   if (!demo_scene_) return;
   for (auto& o : hide_while_demonstrating) set_shown(o, false);
+  // The player's taps reach only the demonstration's own panel ("Your turn"): a tap on the
+  // playfield would aim and fire into the solution being shown.
+  engine::Input& input = engine::Input::of(world());
+  input.set_player_gate([&world = world(), panel = pn_demo](Vec2 screen) {
+    GameObject* p = panel.get();
+    GameObject* hit =
+        engine::UiSystem::of(world).hit_test(engine::Input::of(world).viewport().screen_to_world(screen));
+    return p && hit && (hit == p || hit->is_descendant_of(*p));
+  });
   try {
     script_ = engine::Script::load(*solution_of(n));
   } catch (const std::exception& e) {
@@ -125,6 +135,7 @@ void ShowMe::on_destroyed() {
   // Leaving the demonstration by any way: nothing of it stays.
   demonstrating = false;
   Freeze(false);
+  engine::Input::of(world()).set_player_gate(nullptr);
   if (world().has_prefs()) world().prefs().end_sandbox();
 }
 
@@ -158,7 +169,7 @@ void ShowMe::Step() {
   auto& view = input.viewport();
   const double now = world().clock().unscaled_time();
   if (release_click_) {
-    input.queue({engine::PointerEvent::Kind::Up, *release_click_});
+    input.queue({engine::PointerEvent::Kind::Up, *release_click_, true});
     release_click_.reset();
     hold_until_ = now + kTapHold;
     return;
@@ -172,10 +183,10 @@ void ShowMe::Step() {
     const ScriptCommand c = *pending_;
     pending_.reset();
     if (c.kind == ScriptCommand::Kind::Down) {
-      input.queue({engine::PointerEvent::Kind::Down, view.world_to_screen(c.point)});
+      input.queue({engine::PointerEvent::Kind::Down, view.world_to_screen(c.point), true});
       hold_until_ = now + kAimHold;
     } else {
-      input.queue({engine::PointerEvent::Kind::Down, *click_screen_});
+      input.queue({engine::PointerEvent::Kind::Down, *click_screen_, true});
       release_click_ = click_screen_;
     }
     return;
@@ -218,11 +229,11 @@ void ShowMe::Step() {
         return;
       }
       case ScriptCommand::Kind::Move:
-        input.queue({engine::PointerEvent::Kind::Move, view.world_to_screen(c.point)});
+        input.queue({engine::PointerEvent::Kind::Move, view.world_to_screen(c.point), true});
         PlaceHand(c.point);
         break;
       case ScriptCommand::Kind::Up:
-        input.queue({engine::PointerEvent::Kind::Up, view.world_to_screen(hand_at_)});
+        input.queue({engine::PointerEvent::Kind::Up, view.world_to_screen(hand_at_), true});
         break;
       case ScriptCommand::Kind::End:
         Finished(GameController::isEndGame);

@@ -90,6 +90,30 @@ TEST_F(ShowMeTest, TheDemonstrationWinsOnASandboxAndTheFreshAttemptFindsTheStore
   EXPECT_EQ(store_bytes(), before);
 }
 
+TEST_F(ShowMeTest, ThePlayersOwnPressesReachOnlyTheDemonstrationsPanel) {
+  pause_level_2();
+  tap("/Canvas/pn_pause/btn_showme");
+  frames(1);
+  ASSERT_TRUE(ShowMe::demonstrating);
+  // Before the solution's grenade, and while the hand aims it: drags on the playfield and a tap where
+  // the bullet button sits (hidden) would each fire a shot of the player's own.
+  for (double at : {0.2, 0.9}) {
+    while (engine::World::current()->clock().scene_time() < at) frames(1);
+    shoot({1.0f, -1.0f});
+    shoot({-3.0f, 2.0f});
+  }
+  ASSERT_TRUE(run_demo(20));
+  EXPECT_EQ(count_events("fire"), 1) << "only the solution's grenade";
+  EXPECT_EQ(count_events("demo", "finished", "win"), 1) << "the solution played as it is proven";
+  tap("/Canvas/pn_demo/btn_your_turn");
+  frames(1);
+  EXPECT_FALSE(ShowMe::demonstrating) << "the panel's own button takes the player's tap";
+  // The gate goes with the demonstration: the fresh attempt fires again.
+  tap("/Canvas/item/bullet");
+  shoot({1.0f, -1.0f});
+  EXPECT_EQ(count_events("fire"), 2);
+}
+
 TEST_F(ShowMeTest, TheBackKeyEndsTheDemonstrationWithAFreshAttempt) {
   pause_level_2();
   const auto entries = prefs->entries();

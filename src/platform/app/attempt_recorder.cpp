@@ -62,6 +62,7 @@ void AttemptRecorder::capture(Input& input, double t) {
   const std::string at = "at " + number(t) + " ";
   bool wrote = false;
   for (PointerEvent& e : input.queued_pointer()) {
+    if (e.from_game) continue;  // a demonstration's finger is not the player's
     const Vec2 exact = view.screen_to_world(e.screen);
     const Vec2 world{through_script(exact.x), through_script(exact.y)};
     e.screen = view.world_to_screen(world);

@@ -20,6 +20,23 @@ bool Input::is_key_name(std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+bool Input::admit(const PointerEvent& e) {
+  if (!player_gate_ || e.from_game) return true;
+  switch (e.kind) {
+    case PointerEvent::Kind::Down:
+      player_pressing_ = player_gate_(e.screen);
+      return player_pressing_;
+    case PointerEvent::Kind::Move:
+      return player_pressing_;
+    case PointerEvent::Kind::Up: {
+      const bool took = player_pressing_;
+      player_pressing_ = false;
+      return took;
+    }
+  }
+  return true;
+}
+
 void Input::sample_input() {
   pressed_ = released_ = false;
   keys_.clear();
@@ -30,6 +47,7 @@ void Input::sample_input() {
   events.swap(queued_);
   // A press and its release can arrive in one frame (a quick tap): both are seen this frame.
   for (const PointerEvent& e : events) {
+    if (!admit(e)) continue;
     screen_ = e.screen;
     switch (e.kind) {
       case PointerEvent::Kind::Down:

@@ -52,6 +52,8 @@ struct Viewport {
 struct PointerEvent {
   enum class Kind { Down, Move, Up } kind;
   Vec2 screen;
+  // Pressed by the game itself (a demonstration's finger), not by the player.
+  bool from_game = false;
 };
 
 class Input : public System {
@@ -90,9 +92,20 @@ class Input : public System {
   using Listener = std::function<void(const PointerEvent&)>;
   void add_listener(Listener l) { listeners_.push_back(std::move(l)); }
 
+  // While a gate is set, the player's own presses are taken only where it says yes (a demonstration
+  // keeps its finger to itself); a press it refuses is dropped with its moves and its release, and so
+  // are moves with no press. The game's own events always pass. An empty gate lets everything through.
+  using PlayerGate = std::function<bool(Vec2 screen)>;
+  void set_player_gate(PlayerGate gate) {
+    player_gate_ = std::move(gate);
+    player_pressing_ = false;
+  }
+
   void sample_input() override;
 
  private:
+  bool admit(const PointerEvent& e);
+
   World& world_;
   Viewport viewport_;
   std::vector<PointerEvent> queued_;
@@ -100,6 +113,8 @@ class Input : public System {
   std::vector<std::string> keys_;
   Vec2 queued_wheel_{0, 0}, wheel_{0, 0};
   std::vector<Listener> listeners_;
+  PlayerGate player_gate_;
+  bool player_pressing_ = false;  // a press of the player's that the gate took
   bool held_ = false, pressed_ = false, released_ = false;
   Vec2 screen_;
 };
