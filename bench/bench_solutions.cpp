@@ -1,0 +1,83 @@
+// Every shipped win solution replayed back to back in one process on one core, as the headless runner
+// plays them: each level from a fresh store with its tutorial seen and its missions done, the script
+// fed frame by frame at 1/60 s until its end. The figure is the whole batch; "won" counts the levels
+// whose win panel showed, so that a solution that stops winning shows here too.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "level/game_controller.hpp"
+#include "level_scene.hpp"
+#include "platform/app/script.hpp"
+#include "platform/data/resources.hpp"
+#include "platform/time/wall_clock.hpp"
+
+namespace {
+
+using bench_support::LevelScene;
+
+struct Solution {
+  int level;
+  engine::Script script;
+};
+
+std::vector<Solution> shipped_solutions() {
+  const auto root = engine::Resources::get().root();
+  const std::regex name(R"(Level ([1-9][0-9]*)\.json)");
+  std::vector<Solution> out;
+  for (const auto& e : std::filesystem::directory_iterator(root / "levels")) {
+    std::smatch m;
+    const std::string file = e.path().filename().string();
+    if (!std::regex_match(file, m, name)) continue;
+    const int n = std::stoi(m[1]);
+    const auto script = root / "solutions" / ("Level " + std::to_string(n) + ".txt");
+    if (std::filesystem::is_regular_file(script)) out.push_back({n, engine::Script::load(script)});
+  }
+  std::sort(out.begin(), out.end(), [](const Solution& a, const Solution& b) { return a.level < b.level; });
+  return out;
+}
+
+void BM_ReplayAllWinSolutions(benchmark::State& state) {
+  constexpr double kFrame = 1.0 / 60;
+  constexpr double kLimit = 30;  // as the level checker's replays
+  const std::vector<Solution> solutions = shipped_solutions();
+  // The headless runner's clock: virtual, stepped with the frames.
+  engine::WallClock::use_virtual(*engine::WallClock::parse(engine::WallClock::kDefaultVirtualStart));
+  long long frames = 0;
+  int won = 0;
+  for (auto _ : state) {
+    frames = 0;
+    won = 0;
+    for (const Solution& s : solutions) {
+      LevelScene scene(s.level, "zorbelin-bench-solutions.db");
+      const std::string n = std::to_string(s.level);
+      for (const std::string& key : {"mission_1_" + n, "mission_2_" + n}) scene.prefs.set_int(key, 1);
+      for (const auto& [key, value] : s.script.sets) scene.prefs.set_int(key, value);
+      scene.start();
+      engine::ScriptPlayer player(s.script);
+      for (long long f = 0; f * kFrame < kLimit; ++f) {
+        if (!player.feed(scene.world, static_cast<double>(f) * kFrame)) break;
+        scene.world.run_frame(kFrame);
+        engine::WallClock::advance(kFrame);
+        scene.prefs.commit();
+        ++frames;
+      }
+      const auto* gc = zorbelin::GameController::instance.get();
+      if (gc && gc->pn_win && gc->pn_win->active_in_hierarchy()) ++won;
+    }
+  }
+  engine::WallClock::use_real();
+  state.counters["levels"] = static_cast<double>(solutions.size());
+  state.counters["won"] = won;
+  state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(BM_ReplayAllWinSolutions)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
