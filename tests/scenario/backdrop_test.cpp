@@ -27,7 +27,8 @@ TEST_F(BackdropTest, TheShippedTableGivesEachChapterItsPicture) {
   };
   for (Case c : {Case{1, "level/background.svg"}, Case{10, "level/background.svg"},
                  Case{11, "level/backdrop_sewer.svg"}, Case{20, "level/backdrop_sewer.svg"},
-                 Case{31, "level/backdrop_city.svg"}, Case{40, "level/backdrop_city.svg"}}) {
+                 Case{31, "level/backdrop_city.svg"}, Case{40, "level/backdrop_city.svg"},
+                 Case{41, "level/backdrop_lab.svg"}, Case{50, "level/backdrop_lab.svg"}}) {
     SCOPED_TRACE(c.level);
     auto found = zorbelin::BackdropFor(ZB_DATA_DIR, c.level);
     EXPECT_EQ(found.sprite, c.sprite);
