@@ -26,7 +26,9 @@ TEST_F(BackdropTest, TheShippedTableGivesEachChapterItsPicture) {
     const char* sprite;
   };
   for (Case c : {Case{1, "level/background.svg"}, Case{10, "level/background.svg"},
-                 Case{11, "level/backdrop_sewer.svg"}, Case{20, "level/backdrop_sewer.svg"}}) {
+                 Case{11, "level/backdrop_sewer.svg"}, Case{20, "level/backdrop_sewer.svg"},
+                 Case{31, "level/backdrop_city.svg"}, Case{40, "level/backdrop_city.svg"},
+                 Case{41, "level/backdrop_lab.svg"}, Case{50, "level/backdrop_lab.svg"}}) {
     SCOPED_TRACE(c.level);
     auto found = zorbelin::BackdropFor(ZB_DATA_DIR, c.level);
     EXPECT_EQ(found.sprite, c.sprite);
