@@ -27,6 +27,7 @@ TEST_F(BackdropTest, TheShippedTableGivesEachChapterItsPicture) {
   };
   for (Case c : {Case{1, "level/background.svg"}, Case{10, "level/background.svg"},
                  Case{11, "level/backdrop_sewer.svg"}, Case{20, "level/backdrop_sewer.svg"},
+                 Case{21, "level/backdrop_factory.svg"}, Case{30, "level/backdrop_factory.svg"},
                  Case{31, "level/backdrop_city.svg"}, Case{40, "level/backdrop_city.svg"},
                  Case{41, "level/backdrop_lab.svg"}, Case{50, "level/backdrop_lab.svg"}}) {
     SCOPED_TRACE(c.level);
