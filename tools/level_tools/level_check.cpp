@@ -490,10 +490,10 @@ int main(int argc, char** argv) {
   std::cout << '\n' << balance << '\n';
   for (const auto& p : problems) std::cerr << "level_check: " << p << '\n';
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::cerr << "level_check: " << levels.size() << " levels, " << won << " won, " << proven << " of "
-            << missions_total << " missions proven, " << problems.size() << " problems; " << all.size()
-            << " runs in " << std::fixed << std::setprecision(1) << seconds << " s with " << parallel
-            << " processes\n";
+  std::cerr << "level_check: " << levels.size() << (levels.size() == 1 ? " level, " : " levels, ") << won
+            << " won, " << proven << " of " << missions_total << " missions proven, " << problems.size()
+            << " problems; " << all.size() << " runs in " << std::fixed << std::setprecision(1) << seconds
+            << " s with " << parallel << " processes\n";
 
   if (write_docs) {
     const fs::path docs = docs_arg.empty() ? data.parent_path() / "docs" : fs::path(docs_arg);
