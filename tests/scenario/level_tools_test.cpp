@@ -130,10 +130,10 @@ TEST(LevelCheck, AMissionLeftOpenFailsAndWriteDocsWritesTheTable) {
   data.solution(
       "Level 2 mission 2.txt",
       "set \"Level Tesla\" 2\n" + read(fs::path(ZB_DATA_DIR) / "solutions" / "Level 2 missions.txt"));
-  fs::create_directories(data.dir.path() / "docs");
+  // A docs folder that does not exist yet is made.
+  const fs::path docs = data.dir.path() / "out" / "docs";
   auto r = run_tool(LEVEL_CHECK_BIN,
-                    "--write-docs --docs " + quote((data.dir.path() / "docs").string()) + " --data " +
-                        quote(data.root.string()),
+                    "--write-docs --docs " + quote(docs.string()) + " --data " + quote(data.root.string()),
                     data.dir.path());
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(
@@ -146,9 +146,25 @@ TEST(LevelCheck, AMissionLeftOpenFailsAndWriteDocsWritesTheTable) {
       << r.err;
   // The level pays its win (300), its two kills (30) and the one mission that was proven (100).
   EXPECT_NE(r.out.find("| 1 ✗ 2 ✓ | 430 | Tesla 2 (8,800 of 0) |"), std::string::npos) << r.out;
-  const std::string md = read(data.dir.path() / "docs" / "levels.md");
+  const std::string md = read(docs / "levels.md");
   EXPECT_NE(md.find("| 1 ✗ 2 ✓ | 430 |"), std::string::npos) << md;
   EXPECT_NE(md.find("Coins: the shipped solutions earn 430 over 1 level"), std::string::npos) << md;
+}
+
+TEST(LevelCheck, DocsThatCannotBeWrittenFailTheRun) {
+  DataFolder data;
+  data.level(2, level_2_as(2));
+  for (const char* file : {"Level 2.txt", "Level 2 missions.txt"})
+    data.solution(file, read(fs::path(ZB_DATA_DIR) / "solutions" / file));
+  const fs::path not_a_folder = data.dir.path() / "docs";
+  std::ofstream(not_a_folder) << "a file where the docs folder should be\n";
+  auto r =
+      run_tool(LEVEL_CHECK_BIN,
+               "--write-docs --docs " + quote(not_a_folder.string()) + " --data " + quote(data.root.string()),
+               data.dir.path());
+  EXPECT_EQ(r.status, 1) << "every level holds, but the table was not written";
+  EXPECT_NE(r.err.find("0 problems"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("level_check: cannot write"), std::string::npos) << r.err;
 }
 
 TEST(AimSearch, FindsAThrowThatWinsAndSaysWhenNoneDoes) {

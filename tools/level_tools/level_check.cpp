@@ -495,8 +495,11 @@ int main(int argc, char** argv) {
             << " problems; " << all.size() << " runs in " << std::fixed << std::setprecision(1) << seconds
             << " s with " << parallel << " processes\n";
 
+  bool docs_written = true;
   if (write_docs) {
     const fs::path docs = docs_arg.empty() ? data.parent_path() / "docs" : fs::path(docs_arg);
+    std::error_code ec;
+    fs::create_directories(docs, ec);
     std::ofstream md(docs / "levels.md", std::ios::binary | std::ios::trunc);
     md << "# The levels\n\n"
           "Written by `level_check --write-docs` (see the README, Designing levels): every level's make-up, "
@@ -505,7 +508,11 @@ int main(int argc, char** argv) {
           "![Every level's opening frame](levels.png)\n\n";
     print_table(md, rows);
     md << '\n' << balance << '\n';
-    if (!md) std::cerr << "level_check: cannot write " << (docs / "levels.md") << '\n';
+    md.flush();
+    if (!md) {
+      std::cerr << "level_check: cannot write " << (docs / "levels.md") << '\n';
+      docs_written = false;
+    }
     if (sheet) {
       std::vector<Thumbnail> thumbs;
       for (const LevelJobs& lj : plan)
@@ -514,10 +521,13 @@ int main(int argc, char** argv) {
       fs::path font = data / "fonts" / "DejaVuSans-Bold.ttf";
       if (!fs::exists(font)) font = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
       std::string err = write_contact_sheet(thumbs, 5, 320, 180, font, docs / "levels.png");
-      if (!err.empty()) std::cerr << "level_check: contact sheet: " << err << '\n';
+      if (!err.empty()) {
+        std::cerr << "level_check: contact sheet: " << err << '\n';
+        docs_written = false;
+      }
     } else {
       std::cerr << "level_check: no display, so no contact sheet (docs/levels.png left as it was)\n";
     }
   }
-  return problems.empty() ? 0 : 1;
+  return problems.empty() && docs_written ? 0 : 1;
 }
