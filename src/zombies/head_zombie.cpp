@@ -52,7 +52,10 @@ engine::Routine HeadZombie::WaitWood() {
   // This death keeps the "Zombie_1" tag to the end and starts no recount: the count falls by itself.
   death::CoinLabel(GameStatic::reward_die, transform().position(), "plank");
   co_await engine::wait(2.5);
-  --GameController::numberZombieCurrent;
+  // A blast that caught the body meanwhile took its tag, and that death's recount leaves it out
+  // already: counting it off here as well would win the level with a zombie still standing.
+  if (zombieManager && zombieManager->game_object().compare_tag(tags::Zombie_1))
+    --GameController::numberZombieCurrent;
   co_await engine::wait(0.1);
   if (zombieManager) world().destroy(zombieManager->game_object());
 }

@@ -264,6 +264,33 @@ TEST_F(ZombieParts, TheSkeletonHoldsStillThenFliesApartAndEachBoneVanishesInSmok
   EXPECT_EQ(named("eff_die_black").size(), smoke + 6) << "a puff for each bone";
 }
 
+// A zombie crushed by a plank stays counted until it is gone; a blast that catches the body meanwhile
+// takes its tag, and its recount leaves it out already. The plank's own count must not take it off
+// again, or the level is won with a zombie still on its feet.
+TEST_F(ZombieParts, APlankedZombieCaughtInABlastIsCountedOnce) {
+  start_room();
+  floor(kAt.x, kFloorTop);
+  floor(kAt.x + 6, kFloorTop);
+  engine::Ref<GameObject> standing(spawn("zombies/zombie_1", {kAt.x + 6, kAt.y}));
+  auto& z = stand("zombie_1", kAt);
+  const int before = GameController::numberZombieCurrent = GameController::instance->CountZombies();
+  const Vec2 h = head().transform().position().xy();
+  spawn("level/plank", {h.x, h.y + 1.0f}, {0.5f, 1, 1});
+  for (int i = 0; i < 60 && !zm->isDie; ++i) frames(1);
+  ASSERT_TRUE(zm->isDie);
+  // Late enough that the blast death's recount (1.5 s after it) comes before the plank's count at
+  // 2.5 s, early enough that the body is still there for it.
+  seconds(0.95);
+  const Vec2 body = z.transform().position().xy();
+  spawn(ItemManager::instance->explosion_bom, {body.x - 0.5f, body.y});
+  seconds(3);
+  EXPECT_EQ(count_events("kill", "cause", "blast"), 1) << "the blast reached the body";
+  ASSERT_TRUE(standing);
+  EXPECT_EQ(standing->tag(), "Zombie_1");
+  EXPECT_EQ(GameController::numberZombieCurrent, before - 1) << "the planked zombie counted once";
+  EXPECT_FALSE(GameController::isEndGame);
+}
+
 TEST_F(ZombieParts, ABlastThrowsLooseLimbsThatVanishInSmoke) {
   start_room();
   floor(kAt.x, kFloorTop);
