@@ -82,7 +82,9 @@ engine::Routine Chong::WaitChong(Ref<GameObject> collision) {
   if (!collision) co_return;
   if (auto* capsule = collision->get_component<engine::CapsuleCollider2D>()) capsule->set_trigger(true);
   co_await engine::wait(1);
-  if (!collision) co_return;
+  // A zombie across two traps is taken by each; the first to get here counts it out. One that
+  // another death took off meanwhile (its tag gone) is left to that death's recount.
+  if (!collision || !collision->compare_tag(tags::Zombie_1)) co_return;
   collision->set_tag(std::string(tags::Untagged));
   --GameController::numberZombieCurrent;
   world().destroy(*collision, 2);

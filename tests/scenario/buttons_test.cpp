@@ -387,19 +387,19 @@ TEST_F(Buttons, ATapDismissesTheNotice) {
 TEST(ButtonsHeadless, AMissingLevelEndsInTheLevelSelectWithStatusZeroAndKeepsTheProgress) {
   testing_support::TempDir dir;
   auto r = testing_support::run_zorbelin(
-      "--headless --level 50 --seconds 1 --report - --set level_unlock=50 --prefs " +
+      "--headless --level 51 --seconds 1 --report - --set level_unlock=51 --prefs " +
           testing_support::quote((dir.path() / "p.db").string()),
       dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   auto report = engine::Json::parse(r.out);
   EXPECT_EQ(report["scene"], "Level");
-  EXPECT_EQ(report["prefs"]["level_unlock"], 50);
+  EXPECT_EQ(report["prefs"]["level_unlock"], 51);
   int notices = 0;
   for (auto& e : report["events"])
-    notices += e["type"] == "notice" && e["text"] == "Level 50 is coming soon!";
+    notices += e["type"] == "notice" && e["text"] == "Level 51 is coming soon!";
   EXPECT_EQ(notices, 1);
   int lines = 0;
-  for (auto& l : report["log"]) lines += l.get<std::string>().find("level 50") != std::string::npos;
+  for (auto& l : report["log"]) lines += l.get<std::string>().find("level 51") != std::string::npos;
   EXPECT_EQ(lines, 1) << "one clear line in the log";
 }
 

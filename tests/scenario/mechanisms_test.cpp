@@ -62,6 +62,22 @@ TEST_F(Mechanisms, TwoZombiesFallingIntoOneSpikeTrapEachPayAndBothAreCountedOut)
   EXPECT_FALSE(b);
 }
 
+// A zombie that lands across two traps side by side is one zombie: counted out once, or the level is
+// won with another still standing.
+TEST_F(Mechanisms, AZombieAcrossTwoSpikeTrapsIsCountedOutOnce) {
+  start_room();
+  floor(kAt.x, kAt.y, 20);
+  spawn("level/spike_trap", {kAt.x - 0.6f, kAt.y + 0.3f});
+  spawn("level/spike_trap", {kAt.x + 0.6f, kAt.y + 0.3f});
+  engine::Ref<engine::GameObject> z(spawn("zombies/zombie_1", {kAt.x, kAt.y + 3}));
+  const int before = GameController::numberZombieCurrent;
+  seconds(1);
+  ASSERT_EQ(count_events("kill", "cause", "spikes"), 2) << "both traps took it";
+  seconds(2);
+  EXPECT_EQ(z->tag(), "Untagged");
+  EXPECT_EQ(GameController::numberZombieCurrent, before - 1);
+}
+
 TEST_F(Mechanisms, AZombieOnABurningPlankFallsOntoTheSpikesBelow) {
   start_room();
   floor(kAt.x, kAt.y, 20);
