@@ -1,8 +1,8 @@
 // Every shipped win solution replayed back to back in one process on one core, as the headless runner
 // plays them: each level from a fresh store with its tutorial seen and its missions done, the script
-// fed frame by frame at 1/60 s until its end. The figure is the whole batch; "won" counts the levels
-// whose win panel showed, so that a solution that stops winning shows here too. And the busiest of
-// the levels: the one whose solution's frames take longest.
+// fed frame by frame at 1/60 s until the level is won (or the script ends). The figure is the whole batch;
+// "won" counts the levels whose win panel showed, so that a solution that stops winning shows here too. And
+// the busiest of the levels: the one whose solution's frames take longest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -56,14 +56,18 @@ bool replay(const Solution& s, Frame&& frame) {
   for (const auto& [key, value] : s.script.sets) scene.prefs.set_int(key, value);
   scene.start();
   engine::ScriptPlayer player(s.script);
-  for (long long f = 0; f * kFrame < kLimit; ++f) {
+  auto won = [] {
+    const auto* gc = zorbelin::GameController::instance.get();
+    return gc && gc->pn_win && gc->pn_win->active_in_hierarchy();
+  };
+  // Until the win panel shows: what a script does after that is wait for its end line.
+  for (long long f = 0; f * kFrame < kLimit && !won(); ++f) {
     if (!player.feed(scene.world, static_cast<double>(f) * kFrame)) break;
     frame([&] { scene.world.run_frame(kFrame); });
     engine::WallClock::advance(kFrame);
     scene.prefs.commit();
   }
-  const auto* gc = zorbelin::GameController::instance.get();
-  return gc && gc->pn_win && gc->pn_win->active_in_hierarchy();
+  return won();
 }
 
 // The headless runner's clock for the length of a benchmark: virtual, stepped with the frames.
