@@ -33,6 +33,7 @@ class TextureCache {
   TextureView white() const { return atlas_.white(); }
   TextureView placeholder() const { return placeholder_; }
   TextureAtlas& atlas() { return atlas_; }
+  const TextureAtlas& atlas() const { return atlas_; }
   // Drops every rasterised sprite: the window's pixel density changed.
   void clear();
 
