@@ -352,6 +352,42 @@ TEST(RenderDisplay, APictureAlreadyShownIsNotPaintedAgainAndEveryChangeIsShown) 
   EXPECT_EQ(display->frames_shown(), shown);
 }
 
+// Art too large for the atlas has a texture of its own; leaving the scenes that drew it lets it go,
+// while art the next scene draws too is kept as it is.
+TEST(RenderDisplay, ArtOnlyTheSceneLeftDrewIsLetGo) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
+  World world;
+  world.set_scene_builder([](World& w, const std::string& name) {
+    add_camera(w);
+    add_sprite(w, "red.svg", {-6, 3}, {1, 1});  // on the atlas
+    if (name == "Title") add_sprite(w, "blue.svg", {0, 0}, {12, 8});
+    if (name == "Title" || name == "Shop") add_sprite(w, "green.svg", {0, 0}, {10, 9});
+  });
+  struct Step {
+    const char* scene;
+    int own_textures;  // sprites holding a texture of their own once the scene is shown
+    int new_loads;     // art rasterised for it
+  };
+  const Step steps[] = {
+      {"Title", 2, 3},
+      {"Shop", 1, 0},   // the title's backdrop goes; the shared art is neither dropped nor drawn again
+      {"Plain", 0, 0},  // only atlas art is left
+      {"Title", 2, 2},  // what went comes back when drawn again
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.scene);
+    int loads = display->scene().textures().loads();
+    world.load_scene_now(s.scene);
+    for (int i = 0; i < 3; ++i) {
+      display->poll_events(world);
+      world.run_frame(kFrame);
+      display->render(world);
+    }
+    EXPECT_EQ(display->scene().textures().own_textures(), s.own_textures);
+    EXPECT_EQ(display->scene().textures().loads() - loads, s.new_loads);
+  }
+}
+
 // Pumps the window's events until the drawable has the size asked for; the X server resizes
 // asynchronously.
 bool resize_to(Display& display, World& world, int w, int h) {

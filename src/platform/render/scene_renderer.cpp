@@ -12,6 +12,7 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path
 void SceneRenderer::build(World& world, const Viewport& view) {
   batch_.clear();
   textures_.atlas().begin_frame();
+  textures_.begin_frame();
   Camera* cam = Camera::main(world);
   background_ = cam ? cam->background : kDefaultBackground;
   // A camera shake moves the world's picture only: the user interface, and the pointer's aim, stay put.
@@ -33,6 +34,11 @@ void SceneRenderer::build(World& world, const Viewport& view) {
     record();
   }
   text_.end_frame();
+  // The first frame of a new scene holds what that scene draws: the art only the last one drew goes.
+  if (world.scene_loads() != scene_loads_) {
+    if (scene_loads_ >= 0) textures_.release_unused();
+    scene_loads_ = world.scene_loads();
+  }
 }
 
 SceneRenderer::Writes SceneRenderer::texture_writes() const {

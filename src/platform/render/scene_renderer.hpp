@@ -41,6 +41,7 @@ class SceneRenderer {
   DrawBatch batch_;
   Color background_;
   bool painted_offscreen_ = false;
+  int scene_loads_ = -1;  // the world's scene loads as of the last frame recorded
 
   // What was last shown, and the texture writes it was shown after (see texture_writes()).
   struct Writes {
