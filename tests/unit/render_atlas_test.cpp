@@ -45,4 +45,30 @@ TEST(RenderAtlas, FillsPagesThenOverflowsAndEmptiesRarely) {
   EXPECT_TRUE(atlas.white().texture);
 }
 
+// Memory follows what is drawn: art that overflows the first page a little lands on a small page,
+// and only art that fills the small ones opens a large one.
+TEST(RenderAtlas, PagesGrowWithTheArt) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 320, 180);
+  TextureAtlas atlas(display->renderer());
+  SurfacePtr big = square(TextureAtlas::kMaxItem);
+  auto side = [](const TextureView& v) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(v.texture, nullptr, nullptr, &w, &h);
+    EXPECT_EQ(w, h);
+    return w;
+  };
+  std::vector<int> sides;
+  SDL_Texture* last = nullptr;
+  for (int i = 0; i < 12; ++i) {
+    TextureView v = atlas.add(big.get());
+    ASSERT_TRUE(v.texture) << i;
+    if (v.texture != last) sides.push_back(side(v));
+    last = v.texture;
+  }
+  ASSERT_GE(sides.size(), 3u);
+  EXPECT_EQ(sides[0], 1024);
+  EXPECT_EQ(sides[1], 1024) << "a scene a little larger than one page gets a small second page";
+  EXPECT_EQ(sides[2], 2048);
+}
+
 }  // namespace

@@ -7,9 +7,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/render/camera.hpp"
 #include "platform/render/line_renderer.hpp"
 #include "platform/render/sprite_file.hpp"
@@ -282,6 +284,108 @@ TEST(RenderDisplay, SteadyFramesRasteriseNothing) {
   EXPECT_EQ(display->scene().text().loads(), text_loads);
   // Both sprites and the label's text share the atlas: the frame is one draw call.
   EXPECT_EQ(display->scene().frame().draw_calls(), 1u);
+}
+
+// A menu at rest is not painted again frame after frame; anything that changes the picture is shown
+// in its own frame, and the frame after it, at rest again, is not.
+TEST(RenderDisplay, APictureAlreadyShownIsNotPaintedAgainAndEveryChangeIsShown) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
+  World world;
+  Camera& cam = add_camera(world);
+  SpriteRenderer& sprite = add_sprite(world, "red.svg", {-2, 0}, {1, 1});
+  add_sprite(world, "green.svg", {2, 0}, {1, 1});
+  GameObject& canvas = world.create("Canvas");
+  canvas.add_component<Canvas>();
+  auto& label = ui_child(canvas, "coins", {0, 200}, {300, 80}).add_component<Label>();
+  label.text = "500";
+  world.system<PhysicsWorld>();
+  auto frame = [&] {
+    display->poll_events(world);
+    world.run_frame(kFrame);
+    display->render(world);
+  };
+  // The window's own events (mapped, exposed) come in the first frames.
+  for (int i = 0; i < 10; ++i) frame();
+  long long shown = display->frames_shown();
+  frame();
+  frame();
+  ASSERT_EQ(display->frames_shown(), shown) << "nothing changed";
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a sprite moved", [&] { sprite.transform().set_position({-1, 0, 0}); }},
+      {"a tint", [&] { sprite.color.a = 0.5f; }},
+      {"other art in the same place", [&] { sprite.sprite = Sprite(art("blue.svg")); }},
+      {"a text of the same length", [&] { label.text = "600"; }},
+      {"the camera's background", [&] { cam.background = Color{0.2f, 0.3f, 0.4f, 1}; }},
+      {"the window uncovered",
+       [&] {
+         SDL_Event e{};
+         e.type = SDL_WINDOWEVENT;
+         e.window.event = SDL_WINDOWEVENT_EXPOSED;
+         e.window.windowID = SDL_GetWindowID(display->window());
+         SDL_PushEvent(&e);
+       }},
+      {"the renderer's textures lost",
+       [&] {
+         SDL_Event e{};
+         e.type = SDL_RENDER_TARGETS_RESET;
+         SDL_PushEvent(&e);
+       }},
+      {"the colliders' outlines switched on", [&] { Input::of(world).queue_key("f3"); }},
+      {"and off", [&] { Input::of(world).queue_key("f3"); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    frame();
+    EXPECT_EQ(display->frames_shown(), shown + 1);
+    frame();
+    frame();
+    shown = display->frames_shown();
+  }
+  // Outlines are drawn every frame they are on; after "and off" the picture is at rest.
+  frame();
+  EXPECT_EQ(display->frames_shown(), shown);
+}
+
+// Art too large for the atlas has a texture of its own; leaving the scenes that drew it lets it go,
+// while art the next scene draws too is kept as it is.
+TEST(RenderDisplay, ArtOnlyTheSceneLeftDrewIsLetGo) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
+  World world;
+  world.set_scene_builder([](World& w, const std::string& name) {
+    add_camera(w);
+    add_sprite(w, "red.svg", {-6, 3}, {1, 1});  // on the atlas
+    if (name == "Title") add_sprite(w, "blue.svg", {0, 0}, {12, 8});
+    if (name == "Title" || name == "Shop") add_sprite(w, "green.svg", {0, 0}, {10, 9});
+  });
+  struct Step {
+    const char* scene;
+    int own_textures;  // sprites holding a texture of their own once the scene is shown
+    int new_loads;     // art rasterised for it
+  };
+  const Step steps[] = {
+      {"Title", 2, 3},
+      {"Shop", 1, 0},   // the title's backdrop goes; the shared art is neither dropped nor drawn again
+      {"Plain", 0, 0},  // only atlas art is left
+      {"Title", 2, 2},  // what went comes back when drawn again
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.scene);
+    int loads = display->scene().textures().loads();
+    world.load_scene_now(s.scene);
+    for (int i = 0; i < 3; ++i) {
+      display->poll_events(world);
+      world.run_frame(kFrame);
+      display->render(world);
+    }
+    EXPECT_EQ(display->scene().textures().own_textures(), s.own_textures);
+    EXPECT_EQ(display->scene().textures().loads() - loads, s.new_loads);
+  }
 }
 
 // Pumps the window's events until the drawable has the size asked for; the X server resizes

@@ -2,6 +2,8 @@
 // edges on any aspect ratio.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/data/prefab.hpp"
 #include "platform/data/tree_builder.hpp"
 #include "platform/input/input.hpp"
@@ -10,6 +12,7 @@
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/ui_compact.hpp"
 #include "platform/ui/ui_rect.hpp"
+#include "platform/ui/ui_system.hpp"
 
 using namespace engine;
 
@@ -206,6 +209,98 @@ TEST(UiLayout, AnElementMovedToAnotherParentStaysWhereItWasOnScreen) {
     world.run_frame(kFrame);
     EXPECT_NEAR(button.transform().position().x, before.x - 50 * canvas.transform().local_scale().x, 1e-4f)
         << "back on the canvas, still where it was";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Layout follows changes only: a frame where nothing changed moves no rectangle, and each kind of
+// change is laid out in the frame that follows it, with the same result a full layout gives.
+TEST(UiLayout, ASteadyFrameLaysOutNothingAndAChangeIsLaidOutInItsFrame) {
+  World world;
+  world.create("Main Camera").add_component<Camera>();
+  GameObject& canvas = world.create("Canvas");
+  canvas.add_component<Canvas>();
+  GameObject& screen = anchored(canvas, "pn_Home", {0, 0}, {0.5f, 0.5f}, {1280, 720});
+  screen.get_component<UiRect>()->stretch = true;
+  GameObject& panel = anchored(screen, "panel", {0, 0}, {0.5f, 0.5f}, {400, 300});
+  GameObject& close = anchored(panel, "close", {180, 130}, {1, 1}, {40, 40});
+  GameObject& coins = anchored(screen, "coins", {-600, 320}, {0, 1});
+  UiSystem& ui = UiSystem::of(world);
+  world.run_frame(kFrame);
+  world.run_frame(kFrame);
+  ASSERT_EQ(ui.rects_laid_out(), 0) << "nothing changed since the first frame";
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    std::function<void()> check;
+  };
+  UiRect& panel_rect = *panel.get_component<UiRect>();
+  GameObject* added = nullptr;
+  UiCompact* compact = nullptr;
+  float added_y = 0;
+  const Change changes[] = {
+      {"the window widens: the canvas, the stretched screen and what is anchored to its edges",
+       [&] { Input::of(world).viewport().width = 1680; },
+       [&] {
+         EXPECT_NEAR(screen.get_component<UiRect>()->size.x, 1680, 1e-3f);
+         EXPECT_NEAR(coins.transform().local_position().x, -840 + 40, 1e-3f);
+       }},
+      {"a parent's size",
+       [&] {
+         panel_rect.size = {500, 300};
+       },
+       [&] { EXPECT_NEAR(close.transform().local_position().x, 230, 1e-3f); }},
+      {"a stretched rectangle's size written over",
+       [&] {
+         screen.get_component<UiRect>()->size = {10, 10};
+       },
+       [&] { EXPECT_NEAR(screen.get_component<UiRect>()->size.x, 1680, 1e-3f); }},
+      {"another parent", [&] { close.set_parent(&screen, true); },
+       [&] { EXPECT_EQ(close.get_component<UiRect>()->anchor.laid_out_in.get(), &screen); }},
+      {"a child added",
+       [&] {
+         added = &anchored(panel, "added", {0, 0}, {0, 0});
+       },
+       [&] { EXPECT_EQ(added->get_component<UiRect>()->anchor.laid_out_in.get(), &panel); }},
+      {"an element shown again after the window narrowed while it was hidden",
+       [&] {
+         coins.set_active(false);
+         set_window(world, 1280, 720);
+         coins.set_active(true);
+       },
+       [&] { EXPECT_NEAR(coins.transform().local_position().x, -600, 1e-3f); }},
+      {"a second place for narrow parents switched on",
+       [&] {
+         compact = &added->add_component<UiCompact>();
+         compact->below = 1400;
+         compact->offset = {0, -100};
+         compact->scale = 0.5f;
+         added_y = added->transform().local_position().y;
+       },
+       [&] {
+         EXPECT_TRUE(compact->compact());
+         EXPECT_NEAR(added->transform().local_position().y, added_y - 100, 1e-3f);
+         EXPECT_NEAR(added->transform().local_scale().x, 0.5f, 1e-5f);
+       }},
+      {"and off again", [&] { compact->set_enabled(false); },
+       [&] {
+         EXPECT_FALSE(compact->compact());
+         EXPECT_NEAR(added->transform().local_position().y, added_y, 1e-3f);
+         EXPECT_NEAR(added->transform().local_scale().x, 1.0f, 1e-5f);
+       }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    world.run_frame(kFrame);
+    EXPECT_GT(ui.rects_laid_out(), 0);
+    c.check();
+    world.run_frame(kFrame);
+    EXPECT_EQ(ui.rects_laid_out(), 0) << "the frame after lays out nothing";
   }
 }
 

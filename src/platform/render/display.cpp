@@ -205,6 +205,7 @@ void Display::update_pixel_size() {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer_.get(), &w, &h) != 0 || w <= 0 || h <= 0) return;
   if (w == pixel_w_ && h == pixel_h_) return;
+  must_show_ = true;
   pixel_w_ = w;
   pixel_h_ = h;
   // Sprites were rasterised for the old pixel density.
@@ -245,7 +246,14 @@ bool Display::poll_events(World& world) {
       case SDL_QUIT:
         open = false;
         break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+      case SDL_APP_DIDENTERFOREGROUND:
+        must_show_ = true;
+        break;
       case SDL_WINDOWEVENT:
+        // Shown, exposed, moved, resized, restored: whatever the window manager did, paint again.
+        must_show_ = true;
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           update_pixel_size();
@@ -315,12 +323,19 @@ void Display::render(World& world) {
   sync_viewport(world);
   UiSystem::of(world).layout();
   scene_->build(world, Input::of(world).viewport());
-  scene_->submit();
   // F3 (from the keyboard or a script) shows the colliders' outlines over the scene, for level designers.
   PhysicsWorld* physics = world.find_system<PhysicsWorld>();
   if (physics && Input::of(world).key("f3")) physics->set_debug_draw(!physics->debug_draw());
+  // Software GL pays for every pixel of every layer: a picture already on screen is left there.
+  const bool outlines = physics && physics->debug_draw();
+  if (!must_show_ && !outlines && scene_->repeats_shown()) return;
+  scene_->submit();
   draw_physics_outlines(world);
   SDL_RenderPresent(renderer_.get());
+  scene_->shown();
+  // Outlines are drawn over the recorded frame: the one after them shows again, with them or without.
+  must_show_ = outlines;
+  ++frames_shown_;
 }
 
 void Display::draw_physics_outlines(World& world) {

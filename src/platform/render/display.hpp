@@ -41,8 +41,12 @@ class Display {
   bool poll_events(World& world);
   // Puts the window's size in pixels into the world's pointer viewport.
   void sync_viewport(World& world);
-  // Lays out and draws the scene, and shows it.
+  // Lays out and draws the scene, and shows it. A frame that would paint exactly the picture on
+  // screen (a menu at rest) is not drawn or shown again, unless the window was exposed, resized or
+  // lost its textures since.
   void render(World& world);
+  // Frames drawn and shown so far.
+  long long frames_shown() const { return frames_shown_; }
   // Saves the last rendered frame; false (and a log line, and why in `error`) if it cannot.
   bool save_png(const std::string& path, std::string& error);
   bool save_png(const std::string& path) {
@@ -75,6 +79,9 @@ class Display {
   int pixel_w_ = 0, pixel_h_ = 0;
   int remembered_w_ = 0, remembered_h_ = 0;
   std::optional<SDL_FingerID> finger_;  // the primary touch, while it is down
+  // The window's picture may be gone (uncovered, resized, restored, textures lost): show the next frame.
+  bool must_show_ = true;
+  long long frames_shown_ = 0;
 };
 
 }  // namespace engine

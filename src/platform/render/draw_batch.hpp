@@ -29,6 +29,8 @@ class DrawBatch {
   void submit(SDL_Renderer* renderer) const;
 
   std::size_t draw_calls() const { return runs_.size(); }
+  // The same triangles, in the same runs, from the same textures.
+  bool same_as(const DrawBatch& other) const;
   std::size_t triangle_count() const { return indices_.size() / 3; }
 
  private:

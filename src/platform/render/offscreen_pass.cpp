@@ -4,7 +4,7 @@
 
 namespace engine {
 
-void run_offscreen_passes(const std::vector<Drawable*>& drawables, SDL_Renderer* renderer,
+bool run_offscreen_passes(const std::vector<Drawable*>& drawables, SDL_Renderer* renderer,
                           const Viewport& view) {
   SDL_Texture* frame_target = nullptr;
   bool ran = false;
@@ -15,6 +15,7 @@ void run_offscreen_passes(const std::vector<Drawable*>& drawables, SDL_Renderer*
       p->render_offscreen(renderer, view);
     }
   if (ran) SDL_SetRenderTarget(renderer, frame_target);
+  return ran;
 }
 
 }  // namespace engine

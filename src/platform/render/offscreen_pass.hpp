@@ -20,8 +20,8 @@ class OffscreenPass {
   virtual void render_offscreen(SDL_Renderer* renderer, const Viewport& view) = 0;
 };
 
-// Runs the passes among `drawables` (the frame's, in draw order).
-void run_offscreen_passes(const std::vector<Drawable*>& drawables, SDL_Renderer* renderer,
+// Runs the passes among `drawables` (the frame's, in draw order); whether there were any.
+bool run_offscreen_passes(const std::vector<Drawable*>& drawables, SDL_Renderer* renderer,
                           const Viewport& view);
 
 }  // namespace engine

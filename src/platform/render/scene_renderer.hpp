@@ -23,6 +23,12 @@ class SceneRenderer {
   // Clears to the camera's background and draws the recorded frame into the current render target.
   void submit() const;
 
+  // Whether the recorded frame paints exactly what the last one shown painted: the same triangles from
+  // the same textures over the same background, no texture written since, no picture painted offscreen.
+  bool repeats_shown() const;
+  // The recorded frame is the one on screen now.
+  void shown();
+
   TextureCache& textures() { return textures_; }
   TextCache& text() { return text_; }
   const DrawBatch& frame() const { return batch_; }
@@ -34,6 +40,19 @@ class SceneRenderer {
   TextCache text_;
   DrawBatch batch_;
   Color background_;
+  bool painted_offscreen_ = false;
+  int scene_loads_ = -1;  // the world's scene loads as of the last frame recorded
+
+  // What was last shown, and the texture writes it was shown after (see texture_writes()).
+  struct Writes {
+    int atlas_generation = -1, sprite_loads = -1, text_loads = -1;
+    bool operator==(const Writes&) const = default;
+  };
+  Writes texture_writes() const;
+  DrawBatch shown_batch_;
+  Color shown_background_;
+  Writes shown_writes_;
+  bool anything_shown_ = false;
 };
 
 }  // namespace engine

@@ -2,8 +2,10 @@
 // sprites and labels is still a handful of draw calls. Pages fill up shelf by shelf and are never
 // compacted. Once every page is full, new images get textures of their own, and now and then (not
 // more often than every kFramesBetweenClears) the atlas empties itself before a frame, and the
-// caches rasterise again what is still drawn. The first page is small, since a menu or a level needs
-// little more; later pages are full size, so memory follows what the scenes really draw.
+// caches rasterise again what is still drawn. The first two pages are small, since a menu or a level
+// needs little more than one (a level's art and texts overflow it a little: a second small page holds
+// that in a quarter of a large one's memory); later pages are full size, so memory follows what the
+// scenes really draw.
 #pragma once
 
 #include <SDL.h>
@@ -29,11 +31,12 @@ struct TextureView {
 
 class TextureAtlas {
  public:
-  static constexpr int kFirstPageSize = 1024;
+  static constexpr int kSmallPageSize = 1024;
   static constexpr int kPageSize = 2048;
-  static constexpr int kMaxPages = 3;
+  static constexpr int kSmallPages = 2;
+  static constexpr int kMaxPages = 4;
   // The side of page `index` (0 for the first).
-  static constexpr int page_size(int index) { return index == 0 ? kFirstPageSize : kPageSize; }
+  static constexpr int page_size(int index) { return index < kSmallPages ? kSmallPageSize : kPageSize; }
   static constexpr int kMaxItem = 512;  // larger images get a texture of their own
   static constexpr int kPadding = 2;
   static constexpr int kFramesBetweenClears = 600;

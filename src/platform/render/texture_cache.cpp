@@ -73,6 +73,7 @@ TextureView TextureCache::keep(const std::string& key, SurfacePtr surface) {
     e.view = {e.own.get(), surface->w, surface->h};
     e.view.opaque = fully_opaque(surface.get());
   }
+  e.last_used = frame_;
   return (textures_[key] = std::move(e)).view;
 }
 
@@ -87,7 +88,8 @@ TextureView TextureCache::sprite(const Sprite& sprite, float pixels) {
   std::string key =
       file.kind == SpriteFile::Kind::Png ? sprite.path() : sprite.path() + '@' + std::to_string(size);
   if (auto it = textures_.find(key); it != textures_.end()) {
-    const Entry& e = it->second;
+    Entry& e = it->second;
+    e.last_used = frame_;
     if (e.own || !e.view.texture || e.generation == atlas_.generation())
       return e.view.texture ? e.view : placeholder_;
   }
@@ -152,6 +154,15 @@ bool TextureCache::load_deferred() {
   if (std::string why = raster_cache_.take_write_error(); !why.empty())
     if (World* w = World::current()) w->log().write("Art cache: " + why);
   return true;
+}
+
+void TextureCache::release_unused() {
+  std::erase_if(textures_, [&](const auto& kv) { return kv.second.own && kv.second.last_used != frame_; });
+}
+
+int TextureCache::own_textures() const {
+  return static_cast<int>(
+      std::count_if(textures_.begin(), textures_.end(), [](const auto& kv) { return kv.second.own != nullptr; }));
 }
 
 void TextureCache::clear() {

@@ -33,6 +33,7 @@ class TextureCache {
   TextureView white() const { return atlas_.white(); }
   TextureView placeholder() const { return placeholder_; }
   TextureAtlas& atlas() { return atlas_; }
+  const TextureAtlas& atlas() const { return atlas_; }
   // Drops every rasterised sprite: the window's pixel density changed.
   void clear();
 
@@ -40,6 +41,15 @@ class TextureCache {
   // Loads what was asked for while deferred; false when nothing was.
   bool load_deferred();
   RasterCache& raster_cache() { return raster_cache_; }
+
+  // A frame is being recorded: what it asks for counts as in use.
+  void begin_frame() { ++frame_; }
+  // Lets go of the textures of their own (art too large for the atlas) that the frame being recorded
+  // did not ask for: a scene left behind keeps no backdrop or title art in memory. Art on the atlas
+  // stays until the atlas empties itself.
+  void release_unused();
+  // Sprites that hold a texture of their own.
+  int own_textures() const;
 
   // SVG rasterisations and PNG decodes so far.
   int loads() const { return loads_; }
@@ -51,6 +61,7 @@ class TextureCache {
     TexturePtr own;  // images too large for the atlas
     TextureView view;
     int generation = 0;
+    long long last_used = 0;
   };
   struct Request {
     std::string key, sprite_path;
@@ -71,6 +82,7 @@ class TextureCache {
   TexturePtr placeholder_tex_;
   TextureView placeholder_;
   int loads_ = 0;
+  long long frame_ = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/ui/ui_compact.hpp"
 
 #include "platform/data/type_registry.hpp"
+#include "platform/ui/ui_system.hpp"
 
 namespace engine {
 
@@ -10,9 +11,16 @@ ZB_REGISTER(UiCompact) {
   f.field("scale", &UiCompact::scale);
 }
 
+void UiCompact::on_enabled() {
+  UiSystem::of(world()).structure_changed();
+}
+void UiCompact::on_disabled() {
+  UiSystem::of(world()).structure_changed();
+}
+
 void UiCompact::apply(Vec2 parent_size) {
+  if (!pending(parent_size)) return;
   bool want = enabled() && parent_size.x < below;
-  if (want == compact_ || !(scale > 0)) return;
   compact_ = want;
   float sign = want ? 1.0f : -1.0f;
   float k = want ? scale : 1 / scale;

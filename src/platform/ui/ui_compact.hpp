@@ -17,6 +17,14 @@ class UiCompact : public Behaviour {
   bool compact() const { return compact_; }
   // Called by the element's UiRect whenever it lays itself out in a parent of `parent_size`.
   void apply(Vec2 parent_size);
+  // Whether apply(parent_size) would change anything.
+  bool pending(Vec2 parent_size) const {
+    return (enabled() && parent_size.x < below) != compact_ && scale > 0;
+  }
+
+  // A UiCompact that comes or goes is news to the layout.
+  void on_enabled() override;
+  void on_disabled() override;
 
  private:
   bool compact_ = false;

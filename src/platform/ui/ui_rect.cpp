@@ -23,21 +23,33 @@ bool UiRect::contains_world(Vec2 world) const {
   return ui_contains_world(game_object(), world);
 }
 
-void UiRect::apply_anchor() {
+bool UiRect::apply_anchor(bool resolve) {
   GameObject* parent = game_object().parent();
-  if (!parent) return;
+  if (!parent) return false;
+  if (resolve || resolved_in_.get() != parent) {
+    resolved_in_ = Ref<GameObject>(parent);
+    parent_canvas_ = Ref<Canvas>(parent->get_component<Canvas>());
+    parent_rect_ = Ref<UiRect>(parent->get_component<UiRect>());
+    compact_ = Ref<UiCompact>(game_object().get_component<UiCompact>());
+  }
   Vec2 parent_size, parent_pivot{0.5f, 0.5f}, parent_authored{0, 0};
-  Canvas* canvas = parent->get_component<Canvas>();
-  if (canvas) {
+  if (Canvas* canvas = parent_canvas_.get()) {
     parent_size = canvas->size();
     parent_authored = {Canvas::kReferenceWidth, Canvas::kHeight};
-  } else if (UiRect* r = parent->get_component<UiRect>()) {
+  } else if (UiRect* r = parent_rect_.get()) {
     parent_size = r->size;
     parent_pivot = r->pivot;
     if (r->stretch) parent_authored = r->authored_size_ == Vec2{0, 0} ? r->size : r->authored_size_;
   } else {
-    return;
+    return false;
   }
+  UiCompact* compact = compact_.get();
+  // Laid out for this parent at this size already: nothing would move.
+  if (anchor.laid_out_in.get() == parent && anchor.laid_out_for == parent_size &&
+      anchor.laid_out_for != Vec2{0, 0} &&
+      (!stretch || (authored_size_ != Vec2{0, 0} && size == parent_size)) &&
+      (!compact || !compact->pending(parent_size)))
+    return false;
   if (stretch) {
     if (authored_size_ == Vec2{0, 0}) authored_size_ = size;
     size = parent_size;
@@ -54,7 +66,8 @@ void UiRect::apply_anchor() {
     Vec3 p = transform().local_position();
     transform().set_local_position({p.x + shift.x, p.y + shift.y, p.z});
   }
-  if (UiCompact* c = game_object().get_component<UiCompact>()) c->apply(parent_size);
+  if (compact) compact->apply(parent_size);
+  return true;
 }
 
 void UiRect::on_enabled() {

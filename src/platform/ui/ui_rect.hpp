@@ -14,6 +14,9 @@
 
 namespace engine {
 
+class Canvas;
+class UiCompact;
+
 struct UiAnchor {
   Vec2 point{0.5f, 0.5f};
   // The parent size the object's local position is laid out for; zero until the first layout.
@@ -51,8 +54,11 @@ class UiRect : public Behaviour {
   Vec3 world_center() const;
   // Whether the world point lies on the rectangle; never for a rectangle squashed to nothing.
   bool contains_world(Vec2 world) const;
-  // Moves the object with its anchor when the parent's rectangle changed size.
-  void apply_anchor();
+  // Moves the object with its anchor when the parent's rectangle changed size. `resolve` looks the
+  // parent's canvas or rectangle (and this object's UiCompact) up again, as after a component came or
+  // went; otherwise they are looked up only when the object has another parent. Returns whether
+  // anything was laid out: false when the parent, its size and this rectangle are as last laid out.
+  bool apply_anchor(bool resolve = true);
 
   void on_enabled() override;
   void on_disabled() override;
@@ -60,6 +66,11 @@ class UiRect : public Behaviour {
  private:
   // The size written in the data, which a stretched rectangle's children were laid out for.
   Vec2 authored_size_{0, 0};
+  // What the last look-up found: the parent it was made for, its canvas or rectangle, our UiCompact.
+  Ref<GameObject> resolved_in_;
+  Ref<Canvas> parent_canvas_;
+  Ref<UiRect> parent_rect_;
+  Ref<UiCompact> compact_;
 };
 
 // The rectangle of `o` in its own units: its UiRect's, or 100 x 100 around the origin.

@@ -28,15 +28,19 @@ UiSystem::UiSystem(World& world) : world_(world) {
 }
 
 void UiSystem::add_rect(UiRect* r) {
+  structure_changed_ = true;
   if (std::find(rects_.begin(), rects_.end(), r) == rects_.end()) rects_.push_back(r);
 }
 void UiSystem::remove_rect(UiRect* r) {
+  structure_changed_ = true;
   rects_.erase(std::remove(rects_.begin(), rects_.end(), r), rects_.end());
 }
 void UiSystem::add_canvas(Canvas* c) {
+  structure_changed_ = true;
   if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
 }
 void UiSystem::remove_canvas(Canvas* c) {
+  structure_changed_ = true;
   canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), c), canvases_.end());
 }
 
@@ -44,7 +48,10 @@ void UiSystem::layout() {
   sync_viewport_to_camera(world_);
   const Viewport& view = Input::of(world_).viewport();
   for (Canvas* c : std::vector<Canvas*>(canvases_)) c->layout(view);
-  for (UiRect* r : std::vector<UiRect*>(rects_)) r->apply_anchor();
+  const bool resolve = structure_changed_;
+  structure_changed_ = false;
+  rects_laid_out_ = 0;
+  for (UiRect* r : std::vector<UiRect*>(rects_)) rects_laid_out_ += r->apply_anchor(resolve);
 }
 
 float UiSystem::drag_threshold() const {

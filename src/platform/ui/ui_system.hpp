@@ -23,8 +23,13 @@ class UiSystem : public System {
   static UiSystem& of(World& world) { return world.system<UiSystem>(); }
 
   // The main camera into the pointer's viewport, the canvases to the window, anchored elements to
-  // their parents' rectangles.
+  // their parents' rectangles: those whose parent, parent's size or own stretch changed since they
+  // were last laid out, every one after a rectangle, canvas or UiCompact came or went.
   void layout();
+  // How many rectangles the last layout moved or resized (none in a frame where nothing changed).
+  int rects_laid_out() const { return rects_laid_out_; }
+  // A component the layout looks up came or went: the next layout looks them all up again.
+  void structure_changed() { structure_changed_ = true; }
   // The topmost pointer target under a world point, in reverse draw order: an active object with a
   // button, a scroll view, or an image (or label) that is a raycast target.
   GameObject* hit_test(Vec2 world) const;
@@ -48,6 +53,8 @@ class UiSystem : public System {
   std::vector<UiRect*> rects_;
   std::vector<Canvas*> canvases_;
   std::int64_t laid_out_frame_ = -1;
+  bool structure_changed_ = true;
+  int rects_laid_out_ = 0;
   // The press under way.
   bool down_ = false;
   bool dragging_ = false;
