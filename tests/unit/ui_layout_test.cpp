@@ -36,6 +36,16 @@ GameObject& anchored(GameObject& parent, const char* name, Vec2 at, Vec2 anchor,
   return o;
 }
 
+// A camera, a canvas and on it a full-window screen that stretches with it, as the menus have.
+GameObject& stretched_screen(World& world) {
+  world.create("Main Camera").add_component<Camera>();
+  GameObject& canvas = world.create("Canvas");
+  canvas.add_component<Canvas>();
+  GameObject& screen = anchored(canvas, "pn_Home", {0, 0}, {0.5f, 0.5f}, {1280, 720});
+  screen.get_component<UiRect>()->stretch = true;
+  return screen;
+}
+
 TEST(UiLayout, CanvasFollowsCameraWithTenUnitsOfHeight) {
   World world;
   GameObject& cam = world.create("Main Camera");
@@ -96,11 +106,7 @@ TEST(UiLayout, AnchoredElementsKeepTheirEdgeOnEveryAspectRatio) {
 // A full-window screen stretches with the canvas; what sits in its corners keeps to them.
 TEST(UiLayout, AStretchedScreenTakesTheCanvasSizeAndItsCornersFollow) {
   World world;
-  world.create("Main Camera").add_component<Camera>();
-  GameObject& canvas = world.create("Canvas");
-  canvas.add_component<Canvas>();
-  GameObject& screen = anchored(canvas, "pn_Home", {0, 0}, {0.5f, 0.5f}, {1280, 720});
-  screen.get_component<UiRect>()->stretch = true;
+  GameObject& screen = stretched_screen(world);
   GameObject& coins = anchored(screen, "coins", {-600, 320}, {0, 1});
   GameObject& video = anchored(screen, "video", {600, -320}, {1, 0});
   for (int w : {960, 1680, 1280}) {
@@ -220,11 +226,7 @@ namespace {
 // change is laid out in the frame that follows it, with the same result a full layout gives.
 TEST(UiLayout, ASteadyFrameLaysOutNothingAndAChangeIsLaidOutInItsFrame) {
   World world;
-  world.create("Main Camera").add_component<Camera>();
-  GameObject& canvas = world.create("Canvas");
-  canvas.add_component<Canvas>();
-  GameObject& screen = anchored(canvas, "pn_Home", {0, 0}, {0.5f, 0.5f}, {1280, 720});
-  screen.get_component<UiRect>()->stretch = true;
+  GameObject& screen = stretched_screen(world);
   GameObject& panel = anchored(screen, "panel", {0, 0}, {0.5f, 0.5f}, {400, 300});
   GameObject& close = anchored(panel, "close", {180, 130}, {1, 1}, {40, 40});
   GameObject& coins = anchored(screen, "coins", {-600, 320}, {0, 1});
