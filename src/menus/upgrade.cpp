@@ -39,7 +39,9 @@ constexpr std::size_t kBuyButtonChild = 3;
 constexpr std::size_t kPriceChild = 2;
 constexpr std::size_t kTopMarkerChild = 3;
 
-const std::vector<std::pair<std::string, Upgrade::Prices>>& price_table() {
+}  // namespace
+
+const std::vector<std::pair<std::string, Upgrade::Prices>>& Upgrade::PriceTable() {
   static const std::vector<std::pair<std::string, Upgrade::Prices>> table = {
       {GameStatic::str_number_bullet, {1000, 3000, 5000, 9000, 15000, 22000}},
       {GameStatic::str_number_grenades, {1200, 4000, 8000, 13000, 19000, 27000}},
@@ -52,6 +54,8 @@ const std::vector<std::pair<std::string, Upgrade::Prices>>& price_table() {
   };
   return table;
 }
+
+namespace {
 
 // Saved levels are used as they stand; only the price lookup is kept inside the table, so that a
 // level outside 0..5 in the store shows the nearest row instead of reading past it.
@@ -78,7 +82,7 @@ void show_balance(engine::Label* label, int coins) {
 }  // namespace
 
 const Upgrade::Prices* Upgrade::PricesOf(std::string_view name) {
-  for (auto& [n, prices] : price_table())
+  for (auto& [n, prices] : PriceTable())
     if (n == name) return &prices;
   return nullptr;
 }

@@ -7,7 +7,10 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/object/behaviour.hpp"
 
@@ -35,6 +38,8 @@ class Upgrade : public engine::Behaviour {
 
   // The saved level of this item ("Level " + its name).
   int Level() const;
+  // Every upgrade by name with its price row.
+  static const std::vector<std::pair<std::string, Prices>>& PriceTable();
   // The price row of an upgrade name; null for a name that is no upgrade.
   static const Prices* PricesOf(std::string_view name);
   // The buy button of a shop item object (its fourth child), if it has one.

@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <iomanip>
@@ -22,6 +23,7 @@
 
 #include "contact_sheet.hpp"
 #include "core/game_static.hpp"
+#include "core/saved_keys.hpp"
 #include "headless_run.hpp"
 #include "level_inspect.hpp"
 #include "menus/upgrade.hpp"
@@ -145,16 +147,7 @@ std::string grouped(long long v) {
   return (v < 0 ? "-" : "") + out;
 }
 
-// The shop items in the shop's order, and what the first `level` steps of one cost together.
-const std::vector<std::string>& shop_items() {
-  using zorbelin::GameStatic;
-  static const std::vector<std::string> items = {
-      GameStatic::str_damage,         GameStatic::str_ricochetes,    GameStatic::str_tracer,
-      GameStatic::str_length,         GameStatic::str_number_bullet, GameStatic::str_number_grenades,
-      GameStatic::str_number_molotov, GameStatic::str_number_tesla};
-  return items;
-}
-
+// What the first `level` steps of a shop item cost together.
 long long steps_cost(const std::string& item, int level) {
   const zorbelin::Upgrade::Prices* prices = zorbelin::Upgrade::PricesOf(item);
   long long sum = 0;
@@ -169,8 +162,9 @@ using ShopLevels = std::map<std::string, int>;
 ShopLevels shop_levels_of(const StoreValues& sets) {
   ShopLevels levels;
   for (const auto& [key, value] : sets)
-    for (const std::string& item : shop_items())
-      if (key == "Level " + item || key == item) levels[item] = std::max(levels[item], value);
+    for (const auto& [item, prices] : zorbelin::Upgrade::PriceTable())
+      if (key == zorbelin::keys::upgrade_level(item) || key == item)
+        levels[item] = std::max(levels[item], value);
   return levels;
 }
 
@@ -186,7 +180,7 @@ long long cost_of(const ShopLevels& levels) {
 
 std::string levels_text(const ShopLevels& levels) {
   std::string s;
-  for (const std::string& item : shop_items()) {
+  for (const auto& [item, prices] : zorbelin::Upgrade::PriceTable()) {
     auto it = levels.find(item);
     if (it != levels.end() && it->second > 0)
       s += (s.empty() ? "" : ", ") + item + " " + std::to_string(it->second);
@@ -194,16 +188,18 @@ std::string levels_text(const ShopLevels& levels) {
   return s;
 }
 
-// The coins a mission of the level pays: what its checker on the level file says, else 100.
-int mission_reward(const fs::path& level_file, int level, int number) {
+// The coins each of the level's two missions pays: what its checker on the level file says, else 100.
+std::array<int, 2> mission_rewards(const fs::path& level_file, int level) {
+  std::array<int, 2> rewards{100, 100};
   json file = json::parse(read_file(level_file), nullptr, false);
   if (file.is_object())
     for (const auto& c : file.value("components", json::array()))
-      if (c.is_object() && c.value("type", "") == "Mission_" + std::to_string(level)) {
-        const json& r = c.value("reward_" + std::to_string(number), json());
-        if (r.is_number_integer()) return r.get<int>();
-      }
-  return 100;
+      if (c.is_object() && c.value("type", "") == "Mission_" + std::to_string(level))
+        for (int k = 1; k <= 2; ++k) {
+          const json& r = c.value("reward_" + std::to_string(k), json());
+          if (r.is_number_integer()) rewards[static_cast<std::size_t>(k - 1)] = r.get<int>();
+        }
+  return rewards;
 }
 
 StoreValues sets_of(const fs::path& script) {
@@ -413,6 +409,7 @@ int main(int argc, char** argv) {
         if (e.value("type", "") == "kill") level_coins += e.value("reward", 0);
     }
     ShopLevels level_upgrades;
+    const std::array<int, 2> rewards = mission_rewards(data / "levels" / ("Level " + ns + ".json"), lj.level);
     // Which missions the level has: the win replay's report says (levels past 50 have none).
     json mission_list = win_report.is_object() ? win_report.value("missions", json::array()) : json::array();
     if (mission_list.empty() && lj.level <= 50)
@@ -448,7 +445,7 @@ int main(int argc, char** argv) {
       proven += ok;
       cell += (cell.empty() ? "" : " ") + std::to_string(k) + (ok ? " ✓" : " ✗");
       if (ok) {
-        level_coins += mission_reward(data / "levels" / ("Level " + ns + ".json"), lj.level, k);
+        if (k >= 1 && k <= 2) level_coins += rewards[static_cast<std::size_t>(k - 1)];
         take_higher(level_upgrades, shop_levels_of(sets_of(found->second.second)));
       }
     }

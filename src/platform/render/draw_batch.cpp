@@ -52,18 +52,12 @@ void DrawBatch::quad(const TextureView& view, const Vec2 (&p)[4], SDL_Color colo
 }
 
 bool DrawBatch::same_as(const DrawBatch& other) const {
-  auto same_run = [](const Run& a, const Run& b) {
-    return a.texture == b.texture && a.first_vertex == b.first_vertex && a.vertex_count == b.vertex_count &&
-           a.first_index == b.first_index && a.index_count == b.index_count &&
-           a.opaque_texture == b.opaque_texture && a.opaque == b.opaque;
-  };
   auto same_vertex = [](const SDL_Vertex& a, const SDL_Vertex& b) {
     return a.position.x == b.position.x && a.position.y == b.position.y && a.color.r == b.color.r &&
            a.color.g == b.color.g && a.color.b == b.color.b && a.color.a == b.color.a &&
            a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
   };
-  return std::equal(runs_.begin(), runs_.end(), other.runs_.begin(), other.runs_.end(), same_run) &&
-         indices_ == other.indices_ &&
+  return runs_ == other.runs_ && indices_ == other.indices_ &&
          std::equal(vertices_.begin(), vertices_.end(), other.vertices_.begin(), other.vertices_.end(),
                     same_vertex);
 }

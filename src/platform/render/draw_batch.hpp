@@ -40,6 +40,7 @@ class DrawBatch {
     // An opaque texture of its own (TextureView::opaque), and whether this run draws it at full
     // alpha only: then without blending, which a software rasteriser pays for on every pixel covered.
     bool opaque_texture, opaque;
+    bool operator==(const Run&) const = default;
   };
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;

@@ -48,9 +48,7 @@ SceneRenderer::Writes SceneRenderer::texture_writes() const {
 }
 
 bool SceneRenderer::repeats_shown() const {
-  const Color& a = background_;
-  const Color& b = shown_background_;
-  return anything_shown_ && !painted_offscreen_ && a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a &&
+  return anything_shown_ && !painted_offscreen_ && background_ == shown_background_ &&
          texture_writes() == shown_writes_ && batch_.same_as(shown_batch_);
 }
 
