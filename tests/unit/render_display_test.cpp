@@ -352,6 +352,73 @@ TEST(RenderDisplay, APictureAlreadyShownIsNotPaintedAgainAndEveryChangeIsShown) 
   EXPECT_EQ(display->frames_shown(), shown);
 }
 
+// Where a frame paints only what changed into the picture the window keeps, that picture is the frame
+// painted whole: through moves, tints, texts, a line swinging across everything, a piece going and
+// coming back, and a resize. A triangle cut at a rectangle's edge can flip a pixel whose centre lies on
+// one of its own edges (the cut corner is rounded): a handful a frame at most, where a part left
+// unpainted would be hundreds.
+TEST(RenderDisplay, AFramePaintedInPartsIsTheFramePaintedWhole) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
+  World world;
+  add_camera(world);
+  add_sprite(world, "halves.svg", {0, 0}, {17.8f, 10}, -10);
+  SpriteRenderer& red = add_sprite(world, "red.svg", {-4, 1}, {2, 2});
+  SpriteRenderer& green = add_sprite(world, "green.svg", {3, -2}, {1.5f, 3}, 1);
+  auto& line = world.create("aim").add_component<LineRenderer>();
+  line.set_widths(0.12f);
+  line.set_colors({1, 1, 0, 0.8f});
+  line.sorting_order = 5;
+  GameObject& canvas = world.create("Canvas");
+  canvas.add_component<Canvas>();
+  auto& label = ui_child(canvas, "coins", {400, 250}, {300, 80}).add_component<Label>();
+  label.text = "100";
+  world.system<PhysicsWorld>();
+
+  SDL_Renderer* r = display->renderer();
+  auto read = [&] {
+    std::vector<Uint32> px(static_cast<std::size_t>(display->pixel_width()) * display->pixel_height());
+    SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), display->pixel_width() * 4);
+    return px;
+  };
+  auto whole = [&] {
+    TexturePtr t(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, display->pixel_width(),
+                                   display->pixel_height()));
+    SDL_SetRenderTarget(r, t.get());
+    display->scene().submit();
+    auto px = read();
+    SDL_SetRenderTarget(r, nullptr);
+    return px;
+  };
+  auto differing = [](const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+    if (a.size() != b.size()) return static_cast<long>(std::max(a.size(), b.size()));
+    long n = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) > 2) {
+          ++n;
+          break;
+        }
+    return n;
+  };
+  for (int i = 0; i < 90; ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    const float t = static_cast<float>(i) / 10;
+    red.transform().set_position({-4 + std::sin(t) * 3, 1, 0});
+    green.color.a = 0.5f + 0.5f * std::cos(t);
+    line.positions = {{-8, -4, 0}, {8 * std::cos(t), 4 * std::sin(t) + 1, 0}, {6, 4.5f, 0}};
+    if (i % 7 == 0) label.text = std::to_string(100 + i);
+    green.set_enabled(i % 20 < 15);
+    if (i == 60) SDL_SetWindowSize(display->window(), 1000, 700);
+    display->poll_events(world);
+    world.run_frame(kFrame);
+    display->render(world);
+    ASSERT_LE(differing(read(), whole()), 8);
+  }
+  if (display->paints_parts()) {
+    EXPECT_GT(display->frames_painted_in_parts(), 40);
+  }
+}
+
 // Art too large for the atlas has a texture of its own; leaving the scenes that drew it lets it go,
 // while art the next scene draws too is kept as it is.
 TEST(RenderDisplay, ArtOnlyTheSceneLeftDrewIsLetGo) {

@@ -160,6 +160,7 @@ std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::str
     return nullptr;
   }
   SDL_SetRenderDrawBlendMode(d->renderer_.get(), SDL_BLENDMODE_BLEND);
+  if (settings.partial_present) d->partial_ = PartialPresent::open(d->window_.get(), d->renderer_.get());
   d->remembered_w_ = w;
   d->remembered_h_ = h;
   d->scene_ = std::make_unique<SceneRenderer>(
@@ -250,6 +251,7 @@ bool Display::poll_events(World& world) {
       case SDL_RENDER_DEVICE_RESET:
       case SDL_APP_DIDENTERFOREGROUND:
         must_show_ = true;
+        back_valid_ = false;
         break;
       case SDL_WINDOWEVENT:
         // Shown, exposed, moved, resized, restored: whatever the window manager did, paint again.
@@ -326,12 +328,30 @@ void Display::render(World& world) {
   // F3 (from the keyboard or a script) shows the colliders' outlines over the scene, for level designers.
   PhysicsWorld* physics = world.find_system<PhysicsWorld>();
   if (physics && Input::of(world).key("f3")) physics->set_debug_draw(!physics->debug_draw());
-  // Software GL pays for every pixel of every layer: a picture already on screen is left there.
+  // Software GL pays for every pixel of every layer: a picture already on screen is left there, and
+  // of a frame that changed, only what changed is painted into the picture kept.
   const bool outlines = physics && physics->debug_draw();
-  if (!must_show_ && !outlines && scene_->repeats_shown()) return;
-  scene_->submit();
-  draw_physics_outlines(world);
-  SDL_RenderPresent(renderer_.get());
+  Damage damage = scene_->damage(pixel_w_, pixel_h_);
+  if (!must_show_ && !outlines && damage.none()) return;
+  SDL_Renderer* r = renderer_.get();
+  if (partial_) {
+    // The back buffer holds the picture on screen, unless it was lost or outlines were drawn over it.
+    const bool whole = damage.full || !back_valid_ || outlines;
+    if (whole) {
+      scene_->submit();
+    } else {
+      scene_->submit(damage.rects);
+      ++frames_in_parts_;
+    }
+    draw_physics_outlines(world);
+    back_valid_ = !outlines;
+    const SDL_Rect all{0, 0, pixel_w_, pixel_h_};
+    partial_->show(r, whole || must_show_ ? std::vector<SDL_Rect>{all} : damage.rects, pixel_h_);
+  } else {
+    scene_->submit();
+    draw_physics_outlines(world);
+    SDL_RenderPresent(r);
+  }
   scene_->shown();
   // Outlines are drawn over the recorded frame: the one after them shows again, with them or without.
   must_show_ = outlines;

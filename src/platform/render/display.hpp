@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/app/options.hpp"
+#include "platform/render/partial_present.hpp"
 #include "platform/render/scene_renderer.hpp"
 #include "platform/render/sdl_handles.hpp"
 
@@ -23,6 +24,8 @@ struct DisplaySettings {
   bool resizable = true;
   bool vsync = true;
   std::filesystem::path font;  // empty: the game's font
+  // Paint and show only what changed from frame to frame, where the window allows it.
+  bool partial_present = true;
 };
 
 class Display {
@@ -47,6 +50,10 @@ class Display {
   void render(World& world);
   // Frames drawn and shown so far.
   long long frames_shown() const { return frames_shown_; }
+  // Whether a frame paints and shows only what changed (software GL on X11); of the frames shown,
+  // those that did.
+  bool paints_parts() const { return partial_ != nullptr; }
+  long long frames_painted_in_parts() const { return frames_in_parts_; }
   // Saves the last rendered frame; false (and a log line, and why in `error`) if it cannot.
   bool save_png(const std::string& path, std::string& error);
   bool save_png(const std::string& path) {
@@ -81,7 +88,11 @@ class Display {
   std::optional<SDL_FingerID> finger_;  // the primary touch, while it is down
   // The window's picture may be gone (uncovered, resized, restored, textures lost): show the next frame.
   bool must_show_ = true;
+  // Where the window shows the changed parts of a frame only; null: every frame is painted whole.
+  std::unique_ptr<PartialPresent> partial_;
+  bool back_valid_ = false;  // the back buffer holds the last frame shown
   long long frames_shown_ = 0;
+  long long frames_in_parts_ = 0;
 };
 
 }  // namespace engine

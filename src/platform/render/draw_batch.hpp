@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/math/vec.hpp"
+#include "platform/render/damage.hpp"
 #include "platform/render/texture_atlas.hpp"
 
 namespace engine {
@@ -27,11 +28,15 @@ class DrawBatch {
   // The same with the whole image, top-left corner first.
   void quad(const TextureView& view, const Vec2 (&p)[4], SDL_Color color);
   void submit(SDL_Renderer* renderer) const;
+  // Draws only what falls inside `rects` (which must not overlap), its triangles cut at their edges.
+  void submit(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rects) const;
+  // The corners of triangle `t` of a piece of this batch.
+  void triangle(const DrawItem& item, int t, SDL_FPoint (&out)[3]) const;
 
   std::size_t draw_calls() const { return runs_.size(); }
-  // The same triangles, in the same runs, from the same textures.
-  bool same_as(const DrawBatch& other) const;
   std::size_t triangle_count() const { return indices_.size() / 3; }
+  // The frame's pieces, one for each add() or quad(), in draw order.
+  const std::vector<DrawItem>& items() const { return items_; }
 
  private:
   struct Run {
@@ -45,6 +50,7 @@ class DrawBatch {
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   std::vector<Run> runs_;
+  std::vector<DrawItem> items_;
 };
 
 }  // namespace engine

@@ -42,14 +42,16 @@ void SceneRenderer::build(World& world, const Viewport& view) {
 }
 
 SceneRenderer::Writes SceneRenderer::texture_writes() const {
-  // Every image that reaches a texture is a sprite or a text load, onto the atlas or a texture of its
-  // own; a texture freed and another made at the same address is a load too.
-  return {textures_.atlas().generation(), textures_.loads(), text_.loads()};
+  // Images added to the atlas take places no piece drew from before; only an emptied atlas, or a new
+  // texture at a freed one's address, can change what an unchanged piece shows.
+  return {textures_.atlas().generation(), textures_.own_made(), text_.own_made()};
 }
 
-bool SceneRenderer::repeats_shown() const {
-  return anything_shown_ && !painted_offscreen_ && background_ == shown_background_ &&
-         texture_writes() == shown_writes_ && batch_.same_as(shown_batch_);
+Damage SceneRenderer::damage(int width, int height) const {
+  if (!anything_shown_ || painted_offscreen_ || background_ != shown_background_ ||
+      texture_writes() != shown_writes_)
+    return Damage::everything();
+  return DamageFinder::find(shown_batch_, batch_, width, height);
 }
 
 void SceneRenderer::shown() {
@@ -64,6 +66,17 @@ void SceneRenderer::submit() const {
   SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(renderer_);
   batch_.submit(renderer_);
+}
+
+void SceneRenderer::submit(const std::vector<SDL_Rect>& rects) const {
+  if (rects.empty()) return;
+  // The background first: rectangles over what was there (a clear would take the whole picture).
+  SDL_Color bg = to_sdl_color(background_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderFillRects(renderer_, rects.data(), static_cast<int>(rects.size()));
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  batch_.submit(renderer_, rects);
 }
 
 }  // namespace engine

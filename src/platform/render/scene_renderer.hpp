@@ -22,10 +22,15 @@ class SceneRenderer {
   void build(World& world, const Viewport& view);
   // Clears to the camera's background and draws the recorded frame into the current render target.
   void submit() const;
+  // Paints the recorded frame over the background inside `rects` only, leaving the rest of the current
+  // render target as it is.
+  void submit(const std::vector<SDL_Rect>& rects) const;
 
-  // Whether the recorded frame paints exactly what the last one shown painted: the same triangles from
-  // the same textures over the same background, no texture written since, no picture painted offscreen.
-  bool repeats_shown() const;
+  // Where the recorded frame paints differently from the last one shown, in a `width` x `height`
+  // picture: everything after a change of background, after the atlas emptied itself or a texture of
+  // its own was made (it may sit where a freed one was), or once a picture was painted offscreen;
+  // otherwise the boxes of the pieces that changed.
+  Damage damage(int width, int height) const;
   // The recorded frame is the one on screen now.
   void shown();
 
@@ -43,9 +48,9 @@ class SceneRenderer {
   bool painted_offscreen_ = false;
   int scene_loads_ = -1;  // the world's scene loads as of the last frame recorded
 
-  // What was last shown, and the texture writes it was shown after (see texture_writes()).
+  // What was last shown, and the textures there were when it was (see texture_writes()).
   struct Writes {
-    int atlas_generation = -1, sprite_loads = -1, text_loads = -1;
+    int atlas_generation = -1, own_sprites = -1, own_texts = -1;
     bool operator==(const Writes&) const = default;
   };
   Writes texture_writes() const;

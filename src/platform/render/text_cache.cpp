@@ -166,6 +166,7 @@ TextureView TextCache::text(const std::string& text, const TextStyle& style) {
       if (!e.view.texture) {
         e.own.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));
         if (e.own) {
+          ++own_made_;
           SDL_SetTextureBlendMode(e.own.get(), SDL_BLENDMODE_BLEND);
           SDL_SetTextureScaleMode(e.own.get(), SDL_ScaleModeLinear);
           e.view = {e.own.get(), s->w, s->h};

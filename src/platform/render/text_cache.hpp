@@ -41,6 +41,8 @@ class TextCache {
   void end_frame();
   void clear() { entries_.clear(); }
   int loads() const { return loads_; }
+  // Texts too large for the atlas given a texture of their own so far.
+  int own_made() const { return own_made_; }
 
  private:
   TTF_Font* font(int pixels, int outline);
@@ -60,6 +62,7 @@ class TextCache {
   std::unordered_map<std::string, Entry> entries_;
   long long frame_ = 0;
   int loads_ = 0;
+  int own_made_ = 0;
 };
 
 }  // namespace engine

@@ -68,6 +68,7 @@ TextureView TextureCache::keep(const std::string& key, SurfacePtr surface) {
   if (!e.view.texture) {
     e.own.reset(SDL_CreateTextureFromSurface(renderer_, surface.get()));
     if (!e.own) return placeholder_;
+    ++own_made_;
     SDL_SetTextureBlendMode(e.own.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(e.own.get(), SDL_ScaleModeLinear);
     e.view = {e.own.get(), surface->w, surface->h};

@@ -53,6 +53,8 @@ class TextureCache {
 
   // SVG rasterisations and PNG decodes so far.
   int loads() const { return loads_; }
+  // Textures of their own made so far (one freed and another made at the same address is two).
+  int own_made() const { return own_made_; }
   // Raster size for a sprite covering `pixels` on screen.
   static int raster_size(float pixels);
 
@@ -82,6 +84,7 @@ class TextureCache {
   TexturePtr placeholder_tex_;
   TextureView placeholder_;
   int loads_ = 0;
+  int own_made_ = 0;
   long long frame_ = 0;
 };
 
