@@ -9,11 +9,13 @@ using namespace engine;
 
 namespace {
 
-SurfacePtr square(int size) {
-  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32));
+SurfacePtr rect(int w, int h) {
+  SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
   SDL_FillRect(s.get(), nullptr, 0xFF00FF00u);
   return s;
 }
+
+SurfacePtr square(int size) { return rect(size, size); }
 
 TEST(RenderAtlas, FillsPagesThenOverflowsAndEmptiesRarely) {
   RENDER_OPEN_DISPLAY_OR_SKIP(display, 320, 180);
@@ -69,6 +71,19 @@ TEST(RenderAtlas, PagesGrowWithTheArt) {
   EXPECT_EQ(sides[0], 1024);
   EXPECT_EQ(sides[1], 1024) << "a scene a little larger than one page gets a small second page";
   EXPECT_EQ(sides[2], 2048);
+}
+
+// A small image takes the room left beside a tall one on an earlier shelf instead of opening a page.
+TEST(RenderAtlas, ASmallImageFillsRoomLeftOnAnEarlierShelf) {
+  RENDER_OPEN_DISPLAY_OR_SKIP(display, 320, 180);
+  TextureAtlas atlas(display->renderer());
+  TextureView tall = atlas.add(rect(500, 300).get());
+  // Two shelves of two wide images each fill the page to the bottom.
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(atlas.add(rect(500, 350).get()).texture, tall.texture) << i;
+  TextureView small = atlas.add(square(40).get());
+  EXPECT_EQ(small.texture, tall.texture);
+  EXPECT_LT(small.uv_max.y, tall.uv_max.y) << "on the tall image's shelf";
+  EXPECT_GT(small.uv_min.x, tall.uv_max.x) << "beside it";
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "platform/render/display.hpp"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
@@ -114,6 +118,11 @@ std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::str
     return nullptr;
   }
   d->video_ = true;
+#if defined(__GLIBC__)
+  // Images are decoded, uploaded and freed in bursts at a scene's start: large blocks are mapped on
+  // their own and go straight back to the system when freed, rather than staying in the heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   // SDL falls back to a window-less driver when there is no display; only take it when asked for.
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");

@@ -21,22 +21,25 @@ TextureAtlas::Page* TextureAtlas::new_page() {
   // Transparent everywhere, so that filtering at an image's edge blends with nothing.
   std::vector<Uint32> zero(static_cast<std::size_t>(size) * size, 0);
   SDL_UpdateTexture(t.get(), nullptr, zero.data(), size * 4);
-  pages_.push_back({std::move(t), size});
+  pages_.push_back({std::move(t), size, {}, 0});
   return &pages_.back();
 }
 
 bool TextureAtlas::place(Page& p, int w, int h, SDL_Rect& at) {
   w += kPadding;
   h += kPadding;
-  if (p.x + w > p.size) {
-    p.shelf_y += p.shelf_h;
-    p.shelf_h = 0;
-    p.x = 0;
-  }
-  if (p.shelf_y + h > p.size || w > p.size) return false;
-  at = {p.x + kPadding, p.shelf_y + kPadding, w - kPadding, h - kPadding};
-  p.x += w;
-  p.shelf_h = std::max(p.shelf_h, h);
+  if (w > p.size) return false;
+  // The first shelf tall enough with room left on it; else a new shelf under the others.
+  for (Shelf& s : p.shelves)
+    if (h <= s.h && s.x + w <= p.size) {
+      at = {s.x + kPadding, s.y + kPadding, w - kPadding, h - kPadding};
+      s.x += w;
+      return true;
+    }
+  if (p.next_y + h > p.size) return false;
+  p.shelves.push_back({p.next_y, h, w});
+  at = {kPadding, p.next_y + kPadding, w - kPadding, h - kPadding};
+  p.next_y += h;
   return true;
 }
 

@@ -1,6 +1,6 @@
 // Small images (sprites, texts) share a few large textures, so that a frame of many different
-// sprites and labels is still a handful of draw calls. Pages fill up shelf by shelf and are never
-// compacted. Once every page is full, new images get textures of their own, and now and then (not
+// sprites and labels is still a handful of draw calls. Pages fill up shelf by shelf (an image takes the
+// first shelf tall enough with room left on it) and are never compacted. Once every page is full, new images get textures of their own, and now and then (not
 // more often than every kFramesBetweenClears) the atlas empties itself before a frame, and the
 // caches rasterise again what is still drawn. The first two pages are small, since a menu or a level
 // needs little more than one (a level's art and texts overflow it a little: a second small page holds
@@ -54,10 +54,14 @@ class TextureAtlas {
   void clear();
 
  private:
+  struct Shelf {
+    int y, h, x;  // top, height, and the width used so far
+  };
   struct Page {
     TexturePtr texture;
     int size = 0;
-    int shelf_y = 0, shelf_h = 0, x = 0;
+    std::vector<Shelf> shelves;
+    int next_y = 0;  // where the next shelf starts
   };
   Page* new_page();
   bool place(Page& p, int w, int h, SDL_Rect& at);

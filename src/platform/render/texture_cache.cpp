@@ -3,6 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -17,6 +21,7 @@ namespace {
 constexpr int kMinRaster = 8;
 constexpr int kMaxRaster = 2048;
 constexpr unsigned kMaxWorkers = 8;
+constexpr int kLargeStep = 64;
 
 // Magenta and black squares: a sprite that is missing shows, and nobody mistakes it for art.
 SurfacePtr checker_surface() {
@@ -56,6 +61,12 @@ TextureCache::TextureCache(SDL_Renderer* renderer) : renderer_(renderer), atlas_
 
 int TextureCache::raster_size(float pixels) {
   if (!(pixels > kMinRaster)) return kMinRaster;
+  // Art too large for the atlas (a backdrop, a title) has a texture of its own: rasterised to the next
+  // 64 pixels rather than the next half octave, it takes up to half less memory, and a window dragged
+  // to a new size rasterises it again once per 64 pixels at most.
+  if (pixels > TextureAtlas::kMaxItem)
+    return std::clamp(static_cast<int>(std::ceil(pixels / kLargeStep - 1e-3)) * kLargeStep, kMinRaster,
+                      kMaxRaster);
   double steps = std::ceil(2.0 * std::log2(static_cast<double>(pixels)) - 1e-9);
   int size = static_cast<int>(std::lround(std::pow(2.0, steps / 2.0)));
   return std::clamp(size, kMinRaster, kMaxRaster);
@@ -148,12 +159,23 @@ bool TextureCache::load_deferred() {
     });
   worker();
   for (auto& t : threads) t.join();
-  for (std::size_t i = 0; i < work.size(); ++i) {
+  // Tallest first: the atlas fills shelf by shelf, and images of a height share a shelf with little
+  // left over above the shorter ones.
+  std::vector<std::size_t> order(work.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return (done[a] ? done[a]->h : 0) > (done[b] ? done[b]->h : 0);
+  });
+  for (std::size_t i : order) {
     ++loads_;
     store(work[i], std::move(done[i]));
   }
   if (std::string why = raster_cache_.take_write_error(); !why.empty())
     if (World* w = World::current()) w->log().write("Art cache: " + why);
+#if defined(__GLIBC__)
+  // The decoded images are on textures now: the heap they leave behind goes back to the system.
+  malloc_trim(0);
+#endif
   return true;
 }
 

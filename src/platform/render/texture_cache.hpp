@@ -55,7 +55,8 @@ class TextureCache {
   int loads() const { return loads_; }
   // Textures of their own made so far (one freed and another made at the same address is two).
   int own_made() const { return own_made_; }
-  // Raster size for a sprite covering `pixels` on screen.
+  // Raster size for a sprite covering `pixels` on screen: half-octave steps for what the atlas takes,
+  // the next multiple of 64 for larger art.
   static int raster_size(float pixels);
 
  private:
