@@ -375,7 +375,9 @@ ProbeResult run_probe(const std::string& kind, benchmark::State& state) {
 }
 
 // Arg 0: the empty window; 1: the game's home screen; 8: level 8 while aiming. Arg 1 (the game's
-// only): 0 starts with an empty art cache, 1 with the one the previous start left.
+// only): 0 starts with an empty art cache, 1 with the one the previous start left. Each start of the
+// game follows a start of the empty window, so that the two meet the same load on a shared machine:
+// the ratios are those of each pair, their median reported.
 void BM_WindowStart(benchmark::State& state) {
   const int what = static_cast<int>(state.range(0));
   const bool warm = state.range(1) != 0;
@@ -384,16 +386,28 @@ void BM_WindowStart(benchmark::State& state) {
   std::filesystem::remove_all(cache);
   const std::string kind = what == 0 ? "empty" : what == 1 ? "home" : "level" + std::to_string(what);
   if (warm && what != 0) run_probe(kind, state);  // fills the cache
-  std::vector<double> frames, rss;
+  std::vector<double> frames, rss, start_ratio, frame_ratio, rss_over;
   for (auto _ : state) {
     if (!warm) std::filesystem::remove_all(cache);
+    ProbeResult empty;
+    if (what != 0) empty = run_probe("empty", state);
     ProbeResult r = run_probe(kind, state);
     state.SetIterationTime(r.start_ms / 1000.0);
     frames.push_back(r.frame_ms);
     rss.push_back(static_cast<double>(r.rss_kb) / 1024.0);
+    if (what != 0 && empty.start_ms > 0 && empty.frame_ms > 0) {
+      start_ratio.push_back(r.start_ms / empty.start_ms);
+      frame_ratio.push_back(r.frame_ms / empty.frame_ms);
+      rss_over.push_back(static_cast<double>(r.rss_kb - empty.rss_kb) / 1024.0);
+    }
   }
   state.counters["frame_ms"] = median(frames);
   state.counters["rss_mb"] = median(rss);
+  if (!start_ratio.empty()) {
+    state.counters["start_x"] = median(start_ratio);
+    state.counters["frame_x"] = median(frame_ratio);
+    state.counters["rss_over_mb"] = median(rss_over);
+  }
   std::filesystem::remove_all(cache);
 }
 BENCHMARK(BM_WindowStart)

@@ -153,6 +153,23 @@ TEST(RenderRasterCache, KeyedByTheFilesBytesAndThePixelSize) {
   EXPECT_TRUE(near(pixel(s.get(), 16, 16), {0, 255, 0, 255}, 8)) << str(pixel(s.get(), 16, 16));
 }
 
+// The rasteriser keeps a picture's proportions and may hand back a pixel less than asked for: that
+// picture is still found again under the size asked for.
+TEST(RenderRasterCache, APictureRoundedToItsProportionsIsReadBack) {
+  render_test::Scratch scratch;
+  RasterCache cache(scratch.file("cache"));
+  const fs::path svg = art("halves.svg");
+  for (auto [w, h] : {std::pair{64, 32}, {65, 32}, {64, 33}, {1280, 711}}) {
+    SurfacePtr made = cache.load(svg, w, h);
+    ASSERT_TRUE(made) << w << "x" << h;
+    SurfacePtr again = cache.load(svg, w, h);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->w, made->w);
+    EXPECT_EQ(again->h, made->h);
+  }
+  EXPECT_EQ(cache.hits(), 4) << "every second load reads pixels";
+}
+
 TEST(RenderRasterCache, WithoutAWritableFolderArtStillLoads) {
   render_test::Scratch scratch;
   write(scratch.file("a file"), "not a folder");

@@ -18,7 +18,7 @@ namespace engine {
 
 namespace {
 
-constexpr std::array<char, 8> kMagic = {'Z', 'B', 'R', 'G', 'B', 'A', '0', '1'};
+constexpr std::array<char, 8> kMagic = {'Z', 'B', 'R', 'G', 'B', 'A', '0', '2'};
 
 struct Header {
   std::array<char, 8> magic;
@@ -26,6 +26,7 @@ struct Header {
   std::uint64_t source_hash, pixel_hash;
 };
 static_assert(sizeof(Header) == 32);
+constexpr std::uint32_t kMaxSide = 8192;
 
 std::filesystem::path env_path(const char* name) {
   const char* v = std::getenv(name);
@@ -68,17 +69,29 @@ std::filesystem::path RasterCache::default_folder() {
 RasterCache::RasterCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 std::uint64_t RasterCache::hash_bytes(const void* data, std::size_t size) {
-  // Eight bytes at a time: a full-window picture is checked in a couple of milliseconds.
+  // Four lanes of eight bytes each step, independent of one another so that they run side by side:
+  // a full-window picture is checked in well under a millisecond.
   const auto* p = static_cast<const unsigned char*>(data);
-  std::uint64_t h = 0xCBF29CE484222325ull ^ size;
+  constexpr std::uint64_t kMul = 0x100000001B3ull;
+  std::uint64_t lane[4] = {0xCBF29CE484222325ull ^ size, 0x84222325CBF29CE4ull, 0x9E3779B97F4A7C15ull,
+                           0xC2B2AE3D27D4EB4Full};
   std::size_t i = 0;
+  for (; i + 32 <= size; i += 32)
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i + 8 * k, 8);
+      lane[k] = (lane[k] ^ w) * kMul;
+      lane[k] ^= lane[k] >> 29;
+    }
+  std::uint64_t h = lane[0] ^ (lane[1] * 0x9E3779B97F4A7C15ull) ^ (lane[2] * 0xC2B2AE3D27D4EB4Full) ^
+                    (lane[3] * 0x165667B19E3779F9ull);
   for (; i + 8 <= size; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0x100000001B3ull;
+    h = (h ^ w) * kMul;
     h ^= h >> 29;
   }
-  for (; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+  for (; i < size; ++i) h = (h ^ p[i]) * kMul;
   return h ^ (h >> 32);
 }
 
@@ -88,20 +101,25 @@ std::filesystem::path RasterCache::entry_file(std::uint64_t source_hash, int w, 
   return folder_ / name;
 }
 
-SurfacePtr RasterCache::read_entry(const std::filesystem::path& file, std::uint64_t source_hash, int w,
-                                   int h) const {
+SurfacePtr RasterCache::read_entry(const std::filesystem::path& file, std::uint64_t source_hash) const {
   std::ifstream in(file, std::ios::binary);
   if (!in) return nullptr;
   Header head{};
-  if (!in.read(reinterpret_cast<char*>(&head), sizeof head) || head.magic != kMagic ||
-      head.width != static_cast<std::uint32_t>(w) || head.height != static_cast<std::uint32_t>(h) ||
-      head.source_hash != source_hash)
+  // The rasteriser may round the size asked for (the name's) to the picture's own proportions: the
+  // header holds the size it made.
+  if (!in.read(reinterpret_cast<char*>(&head), sizeof head) || head.magic != kMagic || head.width == 0 ||
+      head.height == 0 || head.width > kMaxSide || head.height > kMaxSide || head.source_hash != source_hash)
     return nullptr;
+  const int w = static_cast<int>(head.width), h = static_cast<int>(head.height);
   SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
   if (!s) return nullptr;
   const auto row = static_cast<std::streamsize>(w) * 4;
-  for (int y = 0; y < h; ++y)
-    if (!in.read(static_cast<char*>(s->pixels) + y * s->pitch, row)) return nullptr;
+  if (s->pitch == row) {
+    if (!in.read(static_cast<char*>(s->pixels), row * h)) return nullptr;
+  } else {
+    for (int y = 0; y < h; ++y)
+      if (!in.read(static_cast<char*>(s->pixels) + y * s->pitch, row)) return nullptr;
+  }
   // Nothing may follow: a longer file is not the entry it claims to be.
   if (in.peek() != std::ifstream::traits_type::eof()) return nullptr;
   if (hash_pixels(s.get()) != head.pixel_hash) return nullptr;
@@ -152,7 +170,7 @@ SurfacePtr RasterCache::load(const std::filesystem::path& svg, int w, int h) {
   std::filesystem::path file;
   if (!folder_.empty()) {
     file = entry_file(source, w, h);
-    if (SurfacePtr s = read_entry(file, source, w, h)) {
+    if (SurfacePtr s = read_entry(file, source)) {
       ++hits_;
       return s;
     }
@@ -163,6 +181,22 @@ SurfacePtr RasterCache::load(const std::filesystem::path& svg, int w, int h) {
   if (rw) SDL_RWclose(rw);
   s = as_rgba32(std::move(s));
   if (s && !file.empty()) write_entry(file, source, s.get());
+  return s;
+}
+
+SurfacePtr RasterCache::made(std::uint64_t key, const std::function<SurfacePtr()>& make) {
+  std::filesystem::path file;
+  if (!folder_.empty()) {
+    // Its size is whatever was made: the name says 0 x 0, the header the size.
+    file = entry_file(key, 0, 0);
+    if (SurfacePtr s = read_entry(file, key)) {
+      ++hits_;
+      return s;
+    }
+  }
+  ++misses_;
+  SurfacePtr s = as_rgba32(make());
+  if (s && !file.empty()) write_entry(file, key, s.get());
   return s;
 }
 

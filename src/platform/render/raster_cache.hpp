@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -32,6 +33,10 @@ class RasterCache {
   // Null when the file cannot be read or rasterised.
   SurfacePtr load(const std::filesystem::path& svg, int w, int h);
 
+  // Any other picture: the one kept under `key` (a hash of everything it is made from), else what
+  // `make` makes, kept for next time. Null when `make` makes nothing.
+  SurfacePtr made(std::uint64_t key, const std::function<SurfacePtr()>& make);
+
   const std::filesystem::path& folder() const { return folder_; }
   // Where an entry for these bytes at this size is kept.
   std::filesystem::path entry_file(std::uint64_t source_hash, int w, int h) const;
@@ -43,7 +48,7 @@ class RasterCache {
   std::string take_write_error();
 
  private:
-  SurfacePtr read_entry(const std::filesystem::path& file, std::uint64_t source_hash, int w, int h) const;
+  SurfacePtr read_entry(const std::filesystem::path& file, std::uint64_t source_hash) const;
   void write_entry(const std::filesystem::path& file, std::uint64_t source_hash, SDL_Surface* image);
 
   std::filesystem::path folder_;

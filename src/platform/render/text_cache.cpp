@@ -1,5 +1,8 @@
 #include "platform/render/text_cache.hpp"
 
+#include <fstream>
+#include <iterator>
+
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -61,6 +64,9 @@ TextCache::TextCache(SDL_Renderer* renderer, TextureAtlas& atlas, std::filesyste
   font_ok_ = probe != nullptr;
   if (font_ok_) {
     fonts_[{16, 0}] = std::move(probe);
+    std::ifstream in(font_file_, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    font_hash_ = RasterCache::hash_bytes(bytes.data(), bytes.size());
   } else if (World* w = World::current()) {
     w->log().write("No font at " + font_file_.string() + " (install fonts-dejavu-core); labels draw nothing");
   }
@@ -161,7 +167,9 @@ TextureView TextCache::text(const std::string& text, const TextStyle& style) {
     ++loads_;
     Entry e;
     e.generation = atlas_.generation();
-    if (SurfacePtr s = rasterise(text, style)) {
+    const std::string cache_key = "text1\x1f" + std::to_string(font_hash_) + '\x1f' + key;
+    if (SurfacePtr s = raster_cache_.made(RasterCache::hash_bytes(cache_key.data(), cache_key.size()),
+                                          [&] { return rasterise(text, style); })) {
       e.view = atlas_.add(s.get());
       if (!e.view.texture) {
         e.own.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));

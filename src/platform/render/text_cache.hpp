@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/render/raster_cache.hpp"
 #include "platform/render/sdl_handles.hpp"
 #include "platform/render/texture_atlas.hpp"
 
@@ -58,6 +59,9 @@ class TextCache {
   TextureAtlas& atlas_;
   std::filesystem::path font_file_;
   bool font_ok_ = false;
+  // Rasterised texts are kept on disk like art: a second start reads a label's pixels.
+  RasterCache raster_cache_;
+  std::uint64_t font_hash_ = 0;  // of the font file's bytes, part of every text's key
   std::map<std::pair<int, int>, FontPtr> fonts_;
   std::unordered_map<std::string, Entry> entries_;
   long long frame_ = 0;

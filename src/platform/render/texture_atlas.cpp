@@ -1,6 +1,7 @@
 #include "platform/render/texture_atlas.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 
@@ -18,9 +19,8 @@ TextureAtlas::Page* TextureAtlas::new_page() {
   }
   SDL_SetTextureBlendMode(t.get(), SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
-  // Transparent everywhere, so that filtering at an image's edge blends with nothing.
-  std::vector<Uint32> zero(static_cast<std::size_t>(size) * size, 0);
-  SDL_UpdateTexture(t.get(), nullptr, zero.data(), size * 4);
+  // Nothing is written until images arrive, each with a transparent ring of its own: the part of a
+  // page no image uses is never filled (nor, with a software renderer, given memory).
   pages_.push_back({std::move(t), size, {}, 0});
   return &pages_.back();
 }
@@ -66,9 +66,17 @@ TextureView TextureAtlas::add(SDL_Surface* image) {
       return {};
     }
   }
+  // The image inside its padding, transparent, so that filtering at its edge blends with nothing.
+  SDL_Rect ring{std::max(0, at.x - kPadding), std::max(0, at.y - kPadding), 0, 0};
+  ring.w = std::min(page->size, at.x + at.w + kPadding) - ring.x;
+  ring.h = std::min(page->size, at.y + at.h + kPadding) - ring.y;
+  std::vector<Uint32> pixels(static_cast<std::size_t>(ring.w) * ring.h, 0);
   if (SDL_MUSTLOCK(src)) SDL_LockSurface(src);
-  SDL_UpdateTexture(page->texture.get(), &at, src->pixels, src->pitch);
+  for (int y = 0; y < src->h; ++y)
+    std::memcpy(&pixels[static_cast<std::size_t>(y + at.y - ring.y) * ring.w + (at.x - ring.x)],
+                static_cast<const Uint8*>(src->pixels) + y * src->pitch, static_cast<std::size_t>(src->w) * 4);
   if (SDL_MUSTLOCK(src)) SDL_UnlockSurface(src);
+  SDL_UpdateTexture(page->texture.get(), &ring, pixels.data(), ring.w * 4);
   // Half a texel in from the edge: filtering never reaches the padding, the image keeps its edge colour.
   const float n = static_cast<float>(page->size);
   return {page->texture.get(),
@@ -88,12 +96,19 @@ void TextureAtlas::clear() {
   full_ = false;
   cleared_at_ = frame_;
   ++generation_;
+  // No page is made until something is drawn: a window that is cleared twice as it opens uploads none.
+  white_ = {};
+}
+
+TextureView TextureAtlas::white() {
+  if (white_.texture || unavailable_) return white_;
   SurfacePtr patch(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32));
   if (patch) SDL_FillRect(patch.get(), nullptr, 0xFFFFFFFFu);
   white_ = add(patch.get());
   // The middle of the patch: no filtering reaches its edge.
   Vec2 mid = white_.map({0.5f, 0.5f});
   white_.uv_min = white_.uv_max = mid;
+  return white_;
 }
 
 }  // namespace engine

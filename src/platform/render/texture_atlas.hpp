@@ -46,8 +46,8 @@ class TextureAtlas {
   // Copies the image onto a page. Null view if it is too large, if every page is full, or if the
   // renderer cannot make textures that large.
   TextureView add(SDL_Surface* image);
-  // A white patch for untextured geometry.
-  TextureView white() const { return white_; }
+  // A white patch for untextured geometry (put on a page the first time it is asked for).
+  TextureView white();
   // Counts the times the atlas was emptied: views from an earlier generation are gone.
   int generation() const { return generation_; }
   void begin_frame();

@@ -30,7 +30,7 @@ class TextureCache {
   // `pixels`: the longer side of the sprite on screen. A missing or broken file gives the placeholder.
   TextureView sprite(const Sprite& sprite, float pixels);
   // A white patch for untextured geometry (lines, plain images, particles).
-  TextureView white() const { return atlas_.white(); }
+  TextureView white() { return atlas_.white(); }
   TextureView placeholder() const { return placeholder_; }
   TextureAtlas& atlas() { return atlas_; }
   const TextureAtlas& atlas() const { return atlas_; }
