@@ -15,7 +15,9 @@ SurfacePtr rect(int w, int h) {
   return s;
 }
 
-SurfacePtr square(int size) { return rect(size, size); }
+SurfacePtr square(int size) {
+  return rect(size, size);
+}
 
 TEST(RenderAtlas, FillsPagesThenOverflowsAndEmptiesRarely) {
   RENDER_OPEN_DISPLAY_OR_SKIP(display, 320, 180);

@@ -381,8 +381,8 @@ TEST(RenderDisplay, AFramePaintedInPartsIsTheFramePaintedWhole) {
     return px;
   };
   auto whole = [&] {
-    TexturePtr t(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, display->pixel_width(),
-                                   display->pixel_height()));
+    TexturePtr t(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                   display->pixel_width(), display->pixel_height()));
     SDL_SetRenderTarget(r, t.get());
     display->scene().submit();
     auto px = read();
@@ -394,7 +394,8 @@ TEST(RenderDisplay, AFramePaintedInPartsIsTheFramePaintedWhole) {
     long n = 0;
     for (std::size_t i = 0; i < a.size(); ++i)
       for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) > 2) {
+        if (std::abs(static_cast<int>((a[i] >> shift) & 0xFF) - static_cast<int>((b[i] >> shift) & 0xFF)) >
+            2) {
           ++n;
           break;
         }

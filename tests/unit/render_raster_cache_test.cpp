@@ -18,6 +18,9 @@
 #include "platform/render/raster_cache.hpp"
 #include "platform/render/sprite_file.hpp"
 #include "platform/render/sprite_renderer.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/label.hpp"
+#include "platform/ui/ui_rect.hpp"
 #include "render_test_support.hpp"
 
 using namespace engine;
@@ -244,6 +247,46 @@ TEST(RenderRasterCache, SecondStartReadsPixelsAndShowsTheSamePicture) {
   }
   start("after the entry was spoilt", 0, 1);
   start("and once more", 1, 0);
+}
+
+// The texts of a scene's first frame are kept for the next start, which reads them back; the values a
+// label counts through afterwards are not kept (a file each would pile up).
+TEST(RenderRasterCache, TheFirstFramesTextsAreReadBackAndLaterOnesAreNotKept) {
+  render_test::Scratch scratch;
+  ScopedEnv env("ZORBELIN_CACHE_DIR", scratch.file("cache").c_str());
+  auto entries = [&] {
+    std::error_code ec;
+    auto it = fs::directory_iterator(scratch.file("cache"), ec);
+    return ec ? 0 : static_cast<int>(std::distance(it, fs::directory_iterator()));
+  };
+  auto start = [&](const char* what, int hits) {
+    SCOPED_TRACE(what);
+    RENDER_OPEN_DISPLAY_OR_SKIP(display, 640, 360);
+    World world;
+    world.create("Main Camera").add_component<Camera>().background = Color::black();
+    GameObject& canvas = world.create("Canvas");
+    canvas.add_component<Canvas>();
+    GameObject& o = world.create("coins", &canvas);
+    o.add_component<UiRect>().size = {300, 80};
+    auto& label = o.add_component<Label>();
+    label.text = "COINS";
+    auto frame = [&] {
+      display->poll_events(world);
+      world.run_frame(1.0 / 60);
+      display->render(world);
+    };
+    frame();
+    EXPECT_EQ(display->scene().text().raster_cache().hits(), hits);
+    const int kept = entries();
+    EXPECT_GE(kept, 1);
+    for (int i = 1; i <= 5; ++i) {
+      label.text = std::to_string(i * 10);
+      frame();
+    }
+    EXPECT_EQ(entries(), kept) << "the counted values are not kept";
+  };
+  start("first start", 0);
+  start("second start", 1);
 }
 
 }  // namespace

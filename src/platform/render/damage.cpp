@@ -45,7 +45,9 @@ class TileMask {
           const SDL_FPoint& v = p[(e + 1) % 3];
           // Which side of the edge the triangle lies on; the tile is apart if all four corners lie on
           // the other.
-          auto side = [&](float x, float y) { return ((v.x - u.x) * (y - u.y) - (v.y - u.y) * (x - u.x)) * cross; };
+          auto side = [&](float x, float y) {
+            return ((v.x - u.x) * (y - u.y) - (v.y - u.y) * (x - u.x)) * cross;
+          };
           apart = side(tx0, ty0) < 0 && side(tx1, ty0) < 0 && side(tx0, ty1) < 0 && side(tx1, ty1) < 0;
         }
         if (!apart) marked_[static_cast<std::size_t>(r) * cols_ + col] = 1;
@@ -67,9 +69,8 @@ class TileMask {
         while (end < cols_ && marked_[static_cast<std::size_t>(r) * cols_ + end]) ++end;
         SDL_Rect left = tile(c, r), right = tile(end - 1, r);
         SDL_Rect span{left.x, left.y, right.x + right.w - left.x, left.h};
-        auto above = std::find_if(open.begin(), open.end(), [&](std::size_t i) {
-          return out[i].x == span.x && out[i].w == span.w;
-        });
+        auto above = std::find_if(open.begin(), open.end(),
+                                  [&](std::size_t i) { return out[i].x == span.x && out[i].w == span.w; });
         if (above != open.end()) {
           out[*above].h += span.h;
           now.push_back(*above);
@@ -93,7 +94,9 @@ class TileMask {
   std::vector<unsigned char> marked_;
 };
 
-long long area(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
+long long area(const SDL_Rect& r) {
+  return static_cast<long long>(r.w) * r.h;
+}
 
 SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
   SDL_Rect u;

@@ -16,7 +16,7 @@ class DrawBatch;
 // corners, colours, texture coordinates), and where its triangles are in the batch.
 struct DrawItem {
   std::uint64_t hash;
-  int run;                      // the batch's run it is drawn in
+  int run;                       // the batch's run it is drawn in
   int first_index, index_count;  // its triangles' indices in the batch
 };
 

@@ -66,9 +66,10 @@ void DrawBatch::quad(const TextureView& view, const Vec2 (&p)[4], SDL_Color colo
 void DrawBatch::triangle(const DrawItem& item, int t, SDL_FPoint (&out)[3]) const {
   const Run& run = runs_[static_cast<std::size_t>(item.run)];
   for (int k = 0; k < 3; ++k)
-    out[k] = vertices_[static_cast<std::size_t>(run.first_vertex +
-                                                indices_[static_cast<std::size_t>(item.first_index + 3 * t + k)])]
-                 .position;
+    out[k] =
+        vertices_[static_cast<std::size_t>(run.first_vertex +
+                                           indices_[static_cast<std::size_t>(item.first_index + 3 * t + k)])]
+            .position;
 }
 
 namespace {
@@ -79,8 +80,14 @@ struct ClipVertex {
 };
 
 ClipVertex to_clip(const SDL_Vertex& s) {
-  return {s.position.x, s.position.y, static_cast<float>(s.color.r), static_cast<float>(s.color.g),
-          static_cast<float>(s.color.b), static_cast<float>(s.color.a), s.tex_coord.x, s.tex_coord.y};
+  return {s.position.x,
+          s.position.y,
+          static_cast<float>(s.color.r),
+          static_cast<float>(s.color.g),
+          static_cast<float>(s.color.b),
+          static_cast<float>(s.color.a),
+          s.tex_coord.x,
+          s.tex_coord.y};
 }
 
 SDL_Vertex to_sdl(const ClipVertex& c) {
@@ -124,8 +131,8 @@ void DrawBatch::submit(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rect
       for (int t = 0; t < it.index_count / 3; ++t) {
         const SDL_Vertex* corner[3];
         for (int k = 0; k < 3; ++k)
-          corner[k] = &vertices_[static_cast<std::size_t>(r.first_vertex +
-                                                          indices_[static_cast<std::size_t>(it.first_index + 3 * t + k)])];
+          corner[k] = &vertices_[static_cast<std::size_t>(
+              r.first_vertex + indices_[static_cast<std::size_t>(it.first_index + 3 * t + k)])];
         const float x0 = std::min({corner[0]->position.x, corner[1]->position.x, corner[2]->position.x});
         const float x1 = std::max({corner[0]->position.x, corner[1]->position.x, corner[2]->position.x});
         const float y0 = std::min({corner[0]->position.y, corner[1]->position.y, corner[2]->position.y});
@@ -143,7 +150,8 @@ void DrawBatch::submit(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rect
           if (poly.size() < 3) continue;
           const int base = static_cast<int>(verts.size());
           for (const ClipVertex& v : poly) verts.push_back(to_sdl(v));
-          for (int k = 1; k + 1 < static_cast<int>(poly.size()); ++k) idx.insert(idx.end(), {base, base + k, base + k + 1});
+          for (int k = 1; k + 1 < static_cast<int>(poly.size()); ++k)
+            idx.insert(idx.end(), {base, base + k, base + k + 1});
         }
       }
     }

@@ -49,7 +49,8 @@ class GlxSubBuffer final : public PartialPresent {
 
 std::unique_ptr<PartialPresent> PartialPresent::open(SDL_Window* window, SDL_Renderer* renderer) {
   SDL_RendererInfo info;
-  if (!window || !renderer || SDL_GetRendererInfo(renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0)
+  if (!window || !renderer || SDL_GetRendererInfo(renderer, &info) != 0 ||
+      std::strcmp(info.name, "opengl") != 0)
     return nullptr;
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
@@ -57,17 +58,20 @@ std::unique_ptr<PartialPresent> PartialPresent::open(SDL_Window* window, SDL_Ren
   // Only a rasteriser that pays for every pixel gains; a GPU keeps its vsynced swap.
   auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   const char* name = get_string ? reinterpret_cast<const char*>(get_string(kGlRenderer)) : nullptr;
-  if (!name || !(std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast")))
+  if (!name ||
+      !(std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "swrast")))
     return nullptr;
   auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
   auto copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
-  if (!query || !copy || !has_word(query(wm.info.x11.display, DefaultScreen(wm.info.x11.display)),
-                                   "GLX_MESA_copy_sub_buffer"))
+  if (!query || !copy ||
+      !has_word(query(wm.info.x11.display, DefaultScreen(wm.info.x11.display)), "GLX_MESA_copy_sub_buffer"))
     return nullptr;
   return std::make_unique<GlxSubBuffer>(wm.info.x11.display, wm.info.x11.window, copy);
 }
 #else
-std::unique_ptr<PartialPresent> PartialPresent::open(SDL_Window*, SDL_Renderer*) { return nullptr; }
+std::unique_ptr<PartialPresent> PartialPresent::open(SDL_Window*, SDL_Renderer*) {
+  return nullptr;
+}
 #endif
 
 }  // namespace engine

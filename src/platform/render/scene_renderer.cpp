@@ -25,7 +25,8 @@ void SceneRenderer::build(World& world, const Viewport& view) {
     for (Drawable* d : drawables) d->draw(d->sorting_order < kUiSortingOrder ? moved : still);
   };
   // Art the frame needs and does not have yet is rasterised all at once, in parallel; the frame is
-  // then recorded again with it.
+  // then recorded again with it. The texts of a scene's first frame are kept on disk for the next start.
+  text_.keep_on_disk(world.scene_loads() != scene_loads_);
   textures_.defer_loads(true);
   record();
   textures_.defer_loads(false);

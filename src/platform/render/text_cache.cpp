@@ -168,8 +168,9 @@ TextureView TextCache::text(const std::string& text, const TextStyle& style) {
     Entry e;
     e.generation = atlas_.generation();
     const std::string cache_key = "text1\x1f" + std::to_string(font_hash_) + '\x1f' + key;
-    if (SurfacePtr s = raster_cache_.made(RasterCache::hash_bytes(cache_key.data(), cache_key.size()),
-                                          [&] { return rasterise(text, style); })) {
+    const std::uint64_t disk_key = RasterCache::hash_bytes(cache_key.data(), cache_key.size());
+    auto make = [&] { return rasterise(text, style); };
+    if (SurfacePtr s = keep_on_disk_ ? raster_cache_.made(disk_key, make) : make()) {
       e.view = atlas_.add(s.get());
       if (!e.view.texture) {
         e.own.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));

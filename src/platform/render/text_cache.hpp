@@ -42,6 +42,10 @@ class TextCache {
   void end_frame();
   void clear() { entries_.clear(); }
   int loads() const { return loads_; }
+  // Whether texts rasterised now are kept in the art cache on disk: those of a scene's first frame,
+  // which a start waits for, but not every value a counting label passes through.
+  void keep_on_disk(bool keep) { keep_on_disk_ = keep; }
+  const RasterCache& raster_cache() const { return raster_cache_; }
   // Texts too large for the atlas given a texture of their own so far.
   int own_made() const { return own_made_; }
 
@@ -61,6 +65,7 @@ class TextCache {
   bool font_ok_ = false;
   // Rasterised texts are kept on disk like art: a second start reads a label's pixels.
   RasterCache raster_cache_;
+  bool keep_on_disk_ = false;
   std::uint64_t font_hash_ = 0;  // of the font file's bytes, part of every text's key
   std::map<std::pair<int, int>, FontPtr> fonts_;
   std::unordered_map<std::string, Entry> entries_;

@@ -74,7 +74,8 @@ TextureView TextureAtlas::add(SDL_Surface* image) {
   if (SDL_MUSTLOCK(src)) SDL_LockSurface(src);
   for (int y = 0; y < src->h; ++y)
     std::memcpy(&pixels[static_cast<std::size_t>(y + at.y - ring.y) * ring.w + (at.x - ring.x)],
-                static_cast<const Uint8*>(src->pixels) + y * src->pitch, static_cast<std::size_t>(src->w) * 4);
+                static_cast<const Uint8*>(src->pixels) + y * src->pitch,
+                static_cast<std::size_t>(src->w) * 4);
   if (SDL_MUSTLOCK(src)) SDL_UnlockSurface(src);
   SDL_UpdateTexture(page->texture.get(), &ring, pixels.data(), ring.w * 4);
   // Half a texel in from the edge: filtering never reaches the padding, the image keeps its edge colour.

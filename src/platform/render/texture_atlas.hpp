@@ -1,11 +1,11 @@
 // Small images (sprites, texts) share a few large textures, so that a frame of many different
 // sprites and labels is still a handful of draw calls. Pages fill up shelf by shelf (an image takes the
-// first shelf tall enough with room left on it) and are never compacted. Once every page is full, new images get textures of their own, and now and then (not
-// more often than every kFramesBetweenClears) the atlas empties itself before a frame, and the
-// caches rasterise again what is still drawn. The first two pages are small, since a menu or a level
-// needs little more than one (a level's art and texts overflow it a little: a second small page holds
-// that in a quarter of a large one's memory); later pages are full size, so memory follows what the
-// scenes really draw.
+// first shelf tall enough with room left on it) and are never compacted. Once every page is full, new images
+// get textures of their own, and now and then (not more often than every kFramesBetweenClears) the atlas
+// empties itself before a frame, and the caches rasterise again what is still drawn. The first two pages are
+// small, since a menu or a level needs little more than one (a level's art and texts overflow it a little: a
+// second small page holds that in a quarter of a large one's memory); later pages are full size, so memory
+// follows what the scenes really draw.
 #pragma once
 
 #include <SDL.h>
