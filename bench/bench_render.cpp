@@ -304,7 +304,8 @@ int probe_empty(ProbeClock::time_point t0) {
 
 // The game as the player starts it: the home screen, or level 8 (`level`) with the player aiming.
 int probe_game(ProbeClock::time_point t0, int level) {
-  bench_support::LevelScene scene(level ? level : 1, "zorbelin-bench-start.db");
+  const char* kept = std::getenv("ZB_BENCH_STORE");
+  bench_support::LevelScene scene(level ? level : 1, "zorbelin-bench-start.db", kept ? kept : "");
   scene.prefs.set_int("Tracer", 5);
   std::string why;
   DisplaySettings settings;
@@ -385,7 +386,17 @@ void BM_WindowStart(benchmark::State& state) {
   setenv("ZORBELIN_CACHE_DIR", cache.c_str(), 1);
   std::filesystem::remove_all(cache);
   const std::string kind = what == 0 ? "empty" : what == 1 ? "home" : "level" + std::to_string(what);
-  if (warm && what != 0) run_probe(kind, state);  // fills the cache
+  // A second start finds the art cache and the store the first one left; a first start neither.
+  const auto store = std::filesystem::temp_directory_path() / ("zb-bench-store-" + std::to_string(getpid()));
+  auto remove_store = [&] {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + suffix);
+  };
+  remove_store();
+  if (warm)
+    setenv("ZB_BENCH_STORE", store.c_str(), 1);
+  else
+    unsetenv("ZB_BENCH_STORE");
+  if (warm && what != 0) run_probe(kind, state);  // fills the cache and makes the store
   std::vector<double> frames, rss, start_ratio, frame_ratio, rss_over;
   for (auto _ : state) {
     if (!warm) std::filesystem::remove_all(cache);
@@ -409,6 +420,8 @@ void BM_WindowStart(benchmark::State& state) {
     state.counters["rss_over_mb"] = median(rss_over);
   }
   std::filesystem::remove_all(cache);
+  remove_store();
+  unsetenv("ZB_BENCH_STORE");
 }
 BENCHMARK(BM_WindowStart)
     ->ArgNames({"what", "warm"})

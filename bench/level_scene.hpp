@@ -24,13 +24,16 @@ inline std::filesystem::path fresh_store(const char* name) {
 }
 
 // The level scene playing level `level` (or the menu, with `start("Level")`) from a fresh store in
-// which that level's tutorial was seen.
+// which that level's tutorial was seen; or from the store at `kept`, which stays when it ends (a
+// player's second start finds the store the first left).
 struct LevelScene {
   std::filesystem::path path;
+  bool keep = false;
   engine::PrefStore prefs;
   engine::World world;
 
-  LevelScene(int level, const char* store) : path(fresh_store(store)), prefs(path) {
+  LevelScene(int level, const char* store, const std::filesystem::path& kept = {})
+      : path(kept.empty() ? fresh_store(store) : kept), keep(!kept.empty()), prefs(path) {
     engine::Audio::set_enabled(false);
     prefs.set_int("tutorial" + std::to_string(level), 1);
     engine::World::set_current(&world);
@@ -43,6 +46,7 @@ struct LevelScene {
   }
   ~LevelScene() {
     if (engine::World::current() == &world) engine::World::set_current(nullptr);
+    if (keep) return;
     std::error_code ec;
     std::filesystem::remove(path, ec);
     std::filesystem::remove(path.string() + "-wal", ec);

@@ -1,7 +1,6 @@
 #include "platform/render/text_cache.hpp"
 
 #include <fstream>
-#include <iterator>
 
 #include <SDL_ttf.h>
 
@@ -64,9 +63,11 @@ TextCache::TextCache(SDL_Renderer* renderer, TextureAtlas& atlas, std::filesyste
   font_ok_ = probe != nullptr;
   if (font_ok_) {
     fonts_[{16, 0}] = std::move(probe);
-    std::ifstream in(font_file_, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    font_hash_ = RasterCache::hash_bytes(bytes.data(), bytes.size());
+    std::ifstream in(font_file_, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    font_hash_ = RasterCache::hash_bytes(bytes.data(), static_cast<std::size_t>(in.gcount()));
   } else if (World* w = World::current()) {
     w->log().write("No font at " + font_file_.string() + " (install fonts-dejavu-core); labels draw nothing");
   }
