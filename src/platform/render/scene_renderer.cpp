@@ -30,7 +30,7 @@ void SceneRenderer::build(World& world, const Viewport& view) {
   textures_.defer_loads(true);
   record();
   textures_.defer_loads(false);
-  if (textures_.load_deferred()) {
+  if (textures_.load_deferred([this] { warm_up(); })) {
     batch_.clear();
     record();
   }
@@ -40,6 +40,19 @@ void SceneRenderer::build(World& world, const Viewport& view) {
     if (scene_loads_ >= 0) textures_.release_unused();
     scene_loads_ = world.scene_loads();
   }
+}
+
+void SceneRenderer::warm_up() {
+  if (warmed_up_) return;
+  warmed_up_ = true;
+  // A software rasteriser compiles its code for textured, blended triangles at the first such draw:
+  // one that covers no pixel has it done while the worker threads decode the first frame's art.
+  TextureView w = textures_.white();
+  if (!w.texture) return;
+  const SDL_Vertex v{{0, 0}, {255, 255, 255, 0}, {w.uv_min.x, w.uv_min.y}};
+  const SDL_Vertex none[3] = {v, v, v};
+  SDL_RenderGeometry(renderer_, w.texture, none, 3, nullptr, 0);
+  SDL_RenderFlush(renderer_);
 }
 
 SceneRenderer::Writes SceneRenderer::texture_writes() const {
@@ -69,14 +82,32 @@ void SceneRenderer::submit() const {
   batch_.submit(renderer_);
 }
 
-void SceneRenderer::submit(const std::vector<SDL_Rect>& rects) const {
+void SceneRenderer::submit(const std::vector<SDL_Rect>& rects) {
   if (rects.empty()) return;
-  // The background first: rectangles over what was there (a clear would take the whole picture).
-  SDL_Color bg = to_sdl_color(background_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-  SDL_RenderFillRects(renderer_, rects.data(), static_cast<int>(rects.size()));
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  // The background first: rectangles over what was there (a clear would take the whole picture),
+  // drawn from the atlas's white patch like the rest, so that a software rasteriser needs no code of
+  // another kind for them (compiling it would be a hitch of several milliseconds).
+  const TextureView white = textures_.white();
+  const SDL_Color bg = to_sdl_color({background_.r, background_.g, background_.b, 1});
+  if (white.texture) {
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    const SDL_FPoint uv{white.uv_min.x, white.uv_min.y};
+    for (const SDL_Rect& r : rects) {
+      const int base = static_cast<int>(v.size());
+      const float x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y);
+      const float x1 = static_cast<float>(r.x + r.w), y1 = static_cast<float>(r.y + r.h);
+      v.insert(v.end(), {{{x0, y0}, bg, uv}, {{x1, y0}, bg, uv}, {{x1, y1}, bg, uv}, {{x0, y1}, bg, uv}});
+      idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    SDL_RenderGeometry(renderer_, white.texture, v.data(), static_cast<int>(v.size()), idx.data(),
+                       static_cast<int>(idx.size()));
+  } else {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderFillRects(renderer_, rects.data(), static_cast<int>(rects.size()));
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  }
   batch_.submit(renderer_, rects);
 }
 

@@ -24,7 +24,7 @@ class SceneRenderer {
   void submit() const;
   // Paints the recorded frame over the background inside `rects` only, leaving the rest of the current
   // render target as it is.
-  void submit(const std::vector<SDL_Rect>& rects) const;
+  void submit(const std::vector<SDL_Rect>& rects);
 
   // Where the recorded frame paints differently from the last one shown, in a `width` x `height`
   // picture: everything after a change of background, after the atlas emptied itself or a texture of
@@ -46,6 +46,8 @@ class SceneRenderer {
   DrawBatch batch_;
   Color background_;
   bool painted_offscreen_ = false;
+  bool warmed_up_ = false;
+  void warm_up();
   int scene_loads_ = -1;  // the world's scene loads as of the last frame recorded
 
   // What was last shown, and the textures there were when it was (see texture_writes()).

@@ -136,7 +136,7 @@ void TextureCache::store(const Request& r, SurfacePtr s) {
   keep(r.key, std::move(s));
 }
 
-bool TextureCache::load_deferred() {
+bool TextureCache::load_deferred(const std::function<void()>& meanwhile) {
   if (deferred_.empty()) return false;
   std::vector<Request> work = std::move(deferred_);
   deferred_.clear();
@@ -157,6 +157,7 @@ bool TextureCache::load_deferred() {
       // must hand back itself.
       SDL_TLSCleanup();
     });
+  if (meanwhile) meanwhile();
   worker();
   for (auto& t : threads) t.join();
   // Tallest first: the atlas fills shelf by shelf, and images of a height share a shelf with little

@@ -38,8 +38,9 @@ class TextureCache {
   void clear();
 
   void defer_loads(bool defer) { defer_ = defer; }
-  // Loads what was asked for while deferred; false when nothing was.
-  bool load_deferred();
+  // Loads what was asked for while deferred; false when nothing was. `meanwhile` runs on this thread
+  // while the worker threads decode.
+  bool load_deferred(const std::function<void()>& meanwhile = {});
   RasterCache& raster_cache() { return raster_cache_; }
 
   // A frame is being recorded: what it asks for counts as in use.
