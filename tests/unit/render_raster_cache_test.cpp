@@ -238,14 +238,18 @@ TEST(RenderRasterCache, SecondStartReadsPixelsAndShowsTheSamePicture) {
     EXPECT_EQ(display->scene().textures().raster_cache().hits(), hits);
     EXPECT_EQ(display->scene().textures().raster_cache().misses(), misses);
   };
+  // A start without a display skips the whole test (the skip leaves only the lambda).
   start("first start", 0, 1);
+  if (IsSkipped()) return;
   start("second start", 1, 0);
+  if (IsSkipped()) return;
   for (auto& e : fs::directory_iterator(scratch.file("cache"))) {
     std::string bytes = read(e.path());
     bytes[bytes.size() - 7] ^= 0x33;
     write(e.path(), bytes);
   }
   start("after the entry was spoilt", 0, 1);
+  if (IsSkipped()) return;
   start("and once more", 1, 0);
 }
 
@@ -286,6 +290,7 @@ TEST(RenderRasterCache, TheFirstFramesTextsAreReadBackAndLaterOnesAreNotKept) {
     EXPECT_EQ(entries(), kept) << "the counted values are not kept";
   };
   start("first start", 0);
+  if (IsSkipped()) return;  // no display: the skip leaves only the lambda
   start("second start", 1);
 }
 
