@@ -21,6 +21,7 @@
 #include "platform/ui/label.hpp"
 #include "platform/ui/ui_rect.hpp"
 #include "render_test_support.hpp"
+#include "window_pixels.hpp"
 
 using namespace engine;
 using render_test::art;
@@ -352,12 +353,15 @@ TEST(RenderDisplay, APictureAlreadyShownIsNotPaintedAgainAndEveryChangeIsShown) 
   EXPECT_EQ(display->frames_shown(), shown);
 }
 
-// Where a frame paints only what changed into the picture the window keeps, that picture is the frame
-// painted whole: through moves, tints, texts, a line swinging across everything, a piece going and
-// coming back, and a resize. A triangle cut at a rectangle's edge can flip a pixel whose centre lies on
-// one of its own edges (the cut corner is rounded): a handful a frame at most, where a part left
-// unpainted would be hundreds.
+// Where a frame paints only what changed into the picture the window keeps, that picture, and what the
+// window shows, is the frame painted whole: through moves, tints, texts, a line swinging across
+// everything, a piece going and coming back, and a resize. A triangle cut at a rectangle's edge can flip a
+// pixel whose centre lies on one of its own edges (the cut corner is rounded): a handful a frame at most,
+// where a part left unpainted would be hundreds.
 TEST(RenderDisplay, AFramePaintedInPartsIsTheFramePaintedWhole) {
+  // The window is read back: no other test's window may lie over it.
+  render_test::PrivateXServer server;
+  if (!server.ok()) GTEST_SKIP() << "no Xvfb to run a display of this test's own";
   RENDER_OPEN_DISPLAY_OR_SKIP(display, 1280, 720);
   World world;
   add_camera(world);
@@ -413,7 +417,16 @@ TEST(RenderDisplay, AFramePaintedInPartsIsTheFramePaintedWhole) {
     display->poll_events(world);
     world.run_frame(kFrame);
     display->render(world);
-    ASSERT_LE(differing(read(), whole()), 8);
+    // The frames of the resize itself are swapped whole, which leaves the back buffer undefined.
+    if (i >= 60 && i <= 62) continue;
+    const auto painted = whole();
+    ASSERT_LE(differing(read(), painted), 8);
+    // And what the player sees: the window itself.
+    auto seen =
+        render_test::window_pixels(display->window(), display->pixel_width(), display->pixel_height());
+    if (!seen.empty()) {
+      ASSERT_LE(differing(seen, painted), 8) << "in the window";
+    }
   }
   if (display->paints_parts()) {
     EXPECT_GT(display->frames_painted_in_parts(), 40);

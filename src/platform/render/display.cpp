@@ -343,7 +343,19 @@ void Display::render(World& world) {
   Damage damage = scene_->damage(pixel_w_, pixel_h_);
   if (!must_show_ && !outlines && damage.none()) return;
   SDL_Renderer* r = renderer_.get();
-  if (partial_) {
+  // The driver fits its back buffer to a new window size only after a swap: the first frame at a size
+  // is painted whole and swapped, and the next is painted whole again, into the fitted buffer, and
+  // shown whether it changed or not.
+  bool fitting = false;
+  if (partial_ && (pixel_w_ != parts_w_ || pixel_h_ != parts_h_)) {
+    parts_w_ = pixel_w_;
+    parts_h_ = pixel_h_;
+    back_valid_ = false;
+    fitting = true;
+    scene_->submit();
+    draw_physics_outlines(world);
+    SDL_RenderPresent(r);
+  } else if (partial_) {
     // The back buffer holds the picture on screen, unless it was lost or outlines were drawn over it.
     const bool whole = damage.full || !back_valid_ || outlines;
     if (whole) {
@@ -363,7 +375,7 @@ void Display::render(World& world) {
   }
   scene_->shown();
   // Outlines are drawn over the recorded frame: the one after them shows again, with them or without.
-  must_show_ = outlines;
+  must_show_ = outlines || fitting;
   ++frames_shown_;
 }
 

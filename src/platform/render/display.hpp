@@ -90,7 +90,8 @@ class Display {
   bool must_show_ = true;
   // Where the window shows the changed parts of a frame only; null: every frame is painted whole.
   std::unique_ptr<PartialPresent> partial_;
-  bool back_valid_ = false;  // the back buffer holds the last frame shown
+  bool back_valid_ = false;        // the back buffer holds the last frame shown
+  int parts_w_ = 0, parts_h_ = 0;  // the size the back buffer was last fitted to (by a swap)
   long long frames_shown_ = 0;
   long long frames_in_parts_ = 0;
 };
