@@ -153,10 +153,13 @@ Damage DamageFinder::find(const DrawBatch& before, const DrawBatch& now, int wid
   // of the old one after the last paired that draws the same. Outside what the unpaired pieces touch,
   // both frames paint the same pieces in the same order: the same pixels.
   const std::vector<DrawItem>& old_items = before.items();
-  std::unordered_map<std::uint64_t, std::vector<std::size_t>> where;
+  struct Places {
+    std::vector<std::size_t> at;  // the old pieces that draw it, in draw order
+    std::size_t next = 0;         // the first of them not yet passed
+  };
+  std::unordered_map<std::uint64_t, Places> where;
   where.reserve(old_items.size());
-  for (std::size_t i = 0; i < old_items.size(); ++i) where[old_items[i].hash].push_back(i);
-  std::unordered_map<std::uint64_t, std::size_t> next;  // per hash: its first index not yet passed
+  for (std::size_t i = 0; i < old_items.size(); ++i) where[old_items[i].hash].at.push_back(i);
   std::vector<bool> paired(old_items.size(), false);
   TileMask mask(width, height);
   bool any = false;
@@ -165,8 +168,8 @@ Damage DamageFinder::find(const DrawBatch& before, const DrawBatch& now, int wid
     auto it = where.find(item.hash);
     bool found = false;
     if (it != where.end()) {
-      const std::vector<std::size_t>& list = it->second;
-      std::size_t& k = next[item.hash];
+      const std::vector<std::size_t>& list = it->second.at;
+      std::size_t& k = it->second.next;
       while (k < list.size() && list[k] < after) ++k;
       if (k < list.size()) {
         paired[list[k]] = true;

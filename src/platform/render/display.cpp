@@ -346,16 +346,13 @@ void Display::render(World& world) {
   // The driver fits its back buffer to a new window size only after a swap: the first frame at a size
   // is painted whole and swapped, and the next is painted whole again, into the fitted buffer, and
   // shown whether it changed or not.
-  bool fitting = false;
-  if (partial_ && (pixel_w_ != parts_w_ || pixel_h_ != parts_h_)) {
+  const bool fitting = partial_ && (pixel_w_ != parts_w_ || pixel_h_ != parts_h_);
+  if (fitting) {
     parts_w_ = pixel_w_;
     parts_h_ = pixel_h_;
     back_valid_ = false;
-    fitting = true;
-    scene_->submit();
-    draw_physics_outlines(world);
-    SDL_RenderPresent(r);
-  } else if (partial_) {
+  }
+  if (partial_ && !fitting) {
     // The back buffer holds the picture on screen, unless it was lost or outlines were drawn over it.
     const bool whole = damage.full || !back_valid_ || outlines;
     if (whole) {

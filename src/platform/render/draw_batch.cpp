@@ -63,13 +63,14 @@ void DrawBatch::quad(const TextureView& view, const Vec2 (&p)[4], SDL_Color colo
   quad(view, p, kWhole, color);
 }
 
-void DrawBatch::triangle(const DrawItem& item, int t, SDL_FPoint (&out)[3]) const {
+const SDL_Vertex& DrawBatch::corner(const DrawItem& item, int t, int k) const {
   const Run& run = runs_[static_cast<std::size_t>(item.run)];
-  for (int k = 0; k < 3; ++k)
-    out[k] =
-        vertices_[static_cast<std::size_t>(run.first_vertex +
-                                           indices_[static_cast<std::size_t>(item.first_index + 3 * t + k)])]
-            .position;
+  return vertices_[static_cast<std::size_t>(
+      run.first_vertex + indices_[static_cast<std::size_t>(item.first_index + 3 * t + k)])];
+}
+
+void DrawBatch::triangle(const DrawItem& item, int t, SDL_FPoint (&out)[3]) const {
+  for (int k = 0; k < 3; ++k) out[k] = corner(item, t, k).position;
 }
 
 namespace {
@@ -129,19 +130,18 @@ void DrawBatch::submit(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rect
     for (; item < items_.size() && items_[item].run == static_cast<int>(ri); ++item) {
       const DrawItem& it = items_[item];
       for (int t = 0; t < it.index_count / 3; ++t) {
-        const SDL_Vertex* corner[3];
-        for (int k = 0; k < 3; ++k)
-          corner[k] = &vertices_[static_cast<std::size_t>(
-              r.first_vertex + indices_[static_cast<std::size_t>(it.first_index + 3 * t + k)])];
-        const float x0 = std::min({corner[0]->position.x, corner[1]->position.x, corner[2]->position.x});
-        const float x1 = std::max({corner[0]->position.x, corner[1]->position.x, corner[2]->position.x});
-        const float y0 = std::min({corner[0]->position.y, corner[1]->position.y, corner[2]->position.y});
-        const float y1 = std::max({corner[0]->position.y, corner[1]->position.y, corner[2]->position.y});
+        const SDL_Vertex& a = corner(it, t, 0);
+        const SDL_Vertex& b = corner(it, t, 1);
+        const SDL_Vertex& c3 = corner(it, t, 2);
+        const float x0 = std::min({a.position.x, b.position.x, c3.position.x});
+        const float x1 = std::max({a.position.x, b.position.x, c3.position.x});
+        const float y0 = std::min({a.position.y, b.position.y, c3.position.y});
+        const float y1 = std::max({a.position.y, b.position.y, c3.position.y});
         for (const SDL_Rect& c : rects) {
           const float cx0 = static_cast<float>(c.x), cx1 = static_cast<float>(c.x + c.w);
           const float cy0 = static_cast<float>(c.y), cy1 = static_cast<float>(c.y + c.h);
           if (x1 <= cx0 || x0 >= cx1 || y1 <= cy0 || y0 >= cy1) continue;
-          poly = {to_clip(*corner[0]), to_clip(*corner[1]), to_clip(*corner[2])};
+          poly = {to_clip(a), to_clip(b), to_clip(c3)};
           // Cut only where the triangle crosses the rectangle's edge: one wholly inside stays as it is.
           if (x0 < cx0) cut(poly, scratch, [&](const ClipVertex& v) { return v.x - cx0; });
           if (x1 > cx1) cut(poly, scratch, [&](const ClipVertex& v) { return cx1 - v.x; });

@@ -45,12 +45,13 @@ class DrawBatch {
     // An opaque texture of its own (TextureView::opaque), and whether this run draws it at full
     // alpha only: then without blending, which a software rasteriser pays for on every pixel covered.
     bool opaque_texture, opaque;
-    bool operator==(const Run&) const = default;
   };
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   std::vector<Run> runs_;
   std::vector<DrawItem> items_;
+  // Corner k of triangle t of a piece.
+  const SDL_Vertex& corner(const DrawItem& item, int t, int k) const;
 };
 
 }  // namespace engine

@@ -163,32 +163,10 @@ void RasterCache::write_entry(const std::filesystem::path& file, std::uint64_t s
   }
 }
 
-SurfacePtr RasterCache::load(const std::filesystem::path& svg, int w, int h) {
-  std::string bytes;
-  if (!read_file(svg, bytes)) return nullptr;
-  const std::uint64_t source = hash_bytes(bytes.data(), bytes.size());
+SurfacePtr RasterCache::kept(std::uint64_t key, int w, int h, const std::function<SurfacePtr()>& make) {
   std::filesystem::path file;
   if (!folder_.empty()) {
-    file = entry_file(source, w, h);
-    if (SurfacePtr s = read_entry(file, source)) {
-      ++hits_;
-      return s;
-    }
-  }
-  ++misses_;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr);
-  if (rw) SDL_RWclose(rw);
-  s = as_rgba32(std::move(s));
-  if (s && !file.empty()) write_entry(file, source, s.get());
-  return s;
-}
-
-SurfacePtr RasterCache::made(std::uint64_t key, const std::function<SurfacePtr()>& make) {
-  std::filesystem::path file;
-  if (!folder_.empty()) {
-    // Its size is whatever was made: the name says 0 x 0, the header the size.
-    file = entry_file(key, 0, 0);
+    file = entry_file(key, w, h);
     if (SurfacePtr s = read_entry(file, key)) {
       ++hits_;
       return s;
@@ -198,6 +176,22 @@ SurfacePtr RasterCache::made(std::uint64_t key, const std::function<SurfacePtr()
   SurfacePtr s = as_rgba32(make());
   if (s && !file.empty()) write_entry(file, key, s.get());
   return s;
+}
+
+SurfacePtr RasterCache::load(const std::filesystem::path& svg, int w, int h) {
+  std::string bytes;
+  if (!read_file(svg, bytes)) return nullptr;
+  return kept(hash_bytes(bytes.data(), bytes.size()), w, h, [&] {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SurfacePtr s(rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr);
+    if (rw) SDL_RWclose(rw);
+    return s;
+  });
+}
+
+SurfacePtr RasterCache::made(std::uint64_t key, const std::function<SurfacePtr()>& make) {
+  // Its size is whatever was made: the name says 0 x 0, the header the size.
+  return kept(key, 0, 0, make);
 }
 
 std::string RasterCache::take_write_error() {

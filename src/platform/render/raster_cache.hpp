@@ -48,6 +48,8 @@ class RasterCache {
   std::string take_write_error();
 
  private:
+  // The entry under `key` at w x h, else what `make` makes, kept.
+  SurfacePtr kept(std::uint64_t key, int w, int h, const std::function<SurfacePtr()>& make);
   SurfacePtr read_entry(const std::filesystem::path& file, std::uint64_t source_hash) const;
   void write_entry(const std::filesystem::path& file, std::uint64_t source_hash, SDL_Surface* image);
 

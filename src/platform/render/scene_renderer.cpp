@@ -7,7 +7,9 @@
 namespace engine {
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& font)
-    : renderer_(renderer), textures_(renderer), text_(renderer, textures_.atlas(), font) {}
+    : renderer_(renderer),
+      textures_(renderer),
+      text_(renderer, textures_.atlas(), textures_.raster_cache(), font) {}
 
 void SceneRenderer::build(World& world, const Viewport& view) {
   batch_.clear();

@@ -57,8 +57,9 @@ std::filesystem::path TextCache::default_font() {
   return std::filesystem::path("/usr/share/fonts/truetype/dejavu") / kFontName;
 }
 
-TextCache::TextCache(SDL_Renderer* renderer, TextureAtlas& atlas, std::filesystem::path font_file)
-    : renderer_(renderer), atlas_(atlas), font_file_(std::move(font_file)) {
+TextCache::TextCache(SDL_Renderer* renderer, TextureAtlas& atlas, RasterCache& raster_cache,
+                     std::filesystem::path font_file)
+    : renderer_(renderer), atlas_(atlas), font_file_(std::move(font_file)), raster_cache_(raster_cache) {
   FontPtr probe(TTF_OpenFont(font_file_.string().c_str(), 16));
   font_ok_ = probe != nullptr;
   if (font_ok_) {

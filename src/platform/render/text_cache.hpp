@@ -33,7 +33,8 @@ class TextCache {
 
   // A font that cannot be opened is logged once; every label then draws nothing. Texts go into
   // `atlas` when they fit.
-  TextCache(SDL_Renderer* renderer, TextureAtlas& atlas, std::filesystem::path font_file);
+  TextCache(SDL_Renderer* renderer, TextureAtlas& atlas, RasterCache& raster_cache,
+            std::filesystem::path font_file);
 
   bool has_font() const { return font_ok_; }
   // An empty view for empty text or without a font.
@@ -63,8 +64,8 @@ class TextCache {
   TextureAtlas& atlas_;
   std::filesystem::path font_file_;
   bool font_ok_ = false;
-  // Rasterised texts are kept on disk like art: a second start reads a label's pixels.
-  RasterCache raster_cache_;
+  // Rasterised texts are kept on disk with the art: a second start reads a label's pixels.
+  RasterCache& raster_cache_;
   bool keep_on_disk_ = false;
   std::uint64_t font_hash_ = 0;  // of the font file's bytes, part of every text's key
   std::map<std::pair<int, int>, FontPtr> fonts_;
