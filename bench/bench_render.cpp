@@ -389,7 +389,8 @@ void BM_WindowStart(benchmark::State& state) {
   // A second start finds the art cache and the store the first one left; a first start neither.
   const auto store = std::filesystem::temp_directory_path() / ("zb-bench-store-" + std::to_string(getpid()));
   auto remove_store = [&] {
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(store.string() + suffix);
+    for (const char* suffix : {"", "-wal", "-shm", "-writes"})
+      std::filesystem::remove(store.string() + suffix);
   };
   remove_store();
   if (warm)

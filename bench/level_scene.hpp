@@ -51,6 +51,7 @@ struct LevelScene {
     std::filesystem::remove(path, ec);
     std::filesystem::remove(path.string() + "-wal", ec);
     std::filesystem::remove(path.string() + "-shm", ec);
+    std::filesystem::remove(path.string() + "-writes", ec);
   }
   void start(const char* scene = "Game") { world.load_scene_now(scene); }
 };

@@ -1,5 +1,7 @@
-// The preference store's open path fed arbitrary bytes as the store file. Whatever the bytes, the
-// store opens (moving a bad file aside), takes a write, and a second open reads that write back.
+// The preference store's open path fed arbitrary bytes as the store file, or as the log of writes a
+// killed run left beside it (the bytes after a first "W"). Whatever the bytes, the store opens (moving
+// a bad file aside, playing back what of the log is whole), takes a write, and a second open reads
+// that write back.
 #include <unistd.h>
 
 #include <cstddef>
@@ -37,7 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(g_dir)) fs::remove_all(entry.path(), ec);
   const fs::path path = g_dir / "prefs.db";
-  std::ofstream(path, std::ios::binary)
+  const bool as_log = size > 0 && data[0] == 'W';
+  if (as_log) {
+    ++data;
+    --size;
+  }
+  std::ofstream(as_log ? fs::path(path.string() + "-writes") : path, std::ios::binary)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
   // A store that cannot be written (one left for a newer game, say) says so, when it opens or when a

@@ -34,16 +34,17 @@ struct ShowMeTest : testing_support::LevelFixture {
     engine::GameObject* o = find(path);
     return o && o->active_in_hierarchy();
   }
-  // The store's file and its write-ahead log, byte for byte.
+  // The store's file, its write-ahead log and its log of writes, byte for byte.
   std::string store_bytes() {
-    return bytes_of(prefs->path()) + "|" + bytes_of(prefs->path().string() + "-wal");
+    const std::string path = prefs->path().string();
+    return bytes_of(path) + "|" + bytes_of(path + "-wal") + "|" + bytes_of(path + "-writes");
   }
   // Level 2 paused by its pause button, with some progress of the player's own in the store.
   void pause_level_2() {
     prefs->set_int("tutorial2", 1);
     prefs->set_int("coin", 50);
     prefs->set_int("Level Patrons", 3);
-    prefs->commit();
+    prefs->flush();
     start_level(2);
     tap("/Canvas/btn_pause");
     ASSERT_TRUE(shown("/Canvas/pn_pause"));
@@ -58,6 +59,7 @@ struct ShowMeTest : testing_support::LevelFixture {
 
 TEST_F(ShowMeTest, TheDemonstrationWinsOnASandboxAndTheFreshAttemptFindsTheStoreAsItWas) {
   pause_level_2();
+  prefs->flush();  // whatever the level wrote as it started is in the file
   const std::string before = store_bytes();
   const auto entries = prefs->entries();
   tap("/Canvas/pn_pause/btn_showme");
@@ -75,7 +77,7 @@ TEST_F(ShowMeTest, TheDemonstrationWinsOnASandboxAndTheFreshAttemptFindsTheStore
   EXPECT_FALSE(shown("/Canvas/pn_win")) << "a demonstration's win is not a win of the player's";
   EXPECT_FALSE(shown("/Canvas/pn_lose"));
   EXPECT_GT(prefs->get_int("coin", 0), 0) << "the kills paid into the sandbox";
-  prefs->commit();
+  prefs->flush();
   EXPECT_EQ(store_bytes(), before);
 
   tap("/Canvas/pn_demo/btn_your_turn");
@@ -86,7 +88,7 @@ TEST_F(ShowMeTest, TheDemonstrationWinsOnASandboxAndTheFreshAttemptFindsTheStore
   EXPECT_TRUE(shown("/Canvas/btn_pause"));
   EXPECT_EQ(prefs->entries(), entries);
   EXPECT_EQ(gc().number_bullet_current, 7) << "the fresh attempt is the player's own, upgrades and all";
-  prefs->commit();
+  prefs->flush();
   EXPECT_EQ(store_bytes(), before);
 }
 

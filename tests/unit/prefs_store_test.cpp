@@ -166,99 +166,124 @@ TEST_F(PrefStoreTest, EntriesAreSortedByKeyBytes) {
   EXPECT_EQ(reopened.get_int("z", 0), 1);
 }
 
-// The child writes without ever calling commit() or running a destructor, reports each write that
-// returned, and is killed mid-stream. Every reported write must be in the file.
+// The child writes, committing every few writes as frames do but never running a destructor, reports
+// each write that returned, and is killed mid-stream: once while its syncs run, once while the disk
+// holds every sync (so that most writes never reached the file itself). Every reported write must be
+// there when the store opens again.
 TEST_F(PrefStoreTest, WriteThatReturnedSurvivesKillNine) {
   constexpr int kWrites = 2000;
   constexpr int kKillAfter = 300;
   const auto key = [](int i) { return numbered("key", i); };
   const auto value = [](int i) { return static_cast<int>(static_cast<unsigned>(i) * 2654435761u); };
 
-  const fs::path path = store_path();
-  int acks[2];
-  ASSERT_EQ(pipe(acks), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(acks[0]);
-    auto* store = new PrefStore(path);  // never deleted: the process dies first
-    for (int i = 0; i < kWrites; ++i) {
-      store->set_int(key(i), value(i));
-      store->set_int("last", i);
-      const char ack = 'w';
-      if (write(acks[1], &ack, 1) != 1) _exit(3);
+  for (const bool disk_holds_syncs : {false, true}) {
+    SCOPED_TRACE(disk_holds_syncs ? "the disk holding every sync" : "the disk syncing");
+    fs::remove_all(store_path().parent_path());
+    const fs::path path = store_path();
+    int acks[2];
+    ASSERT_EQ(pipe(acks), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(acks[0]);
+      auto* disk = new zbtest::SlowSyncVfs;  // never deleted, as the store
+      auto* store = new PrefStore(path);     // never deleted: the process dies first
+      store->flush();
+      if (disk_holds_syncs) disk->hold(std::chrono::seconds(60));
+      for (int i = 0; i < kWrites; ++i) {
+        store->set_int(key(i), value(i));
+        store->set_int("last", i);
+        if (i % 7 == 6) store->commit();
+        const char ack = 'w';
+        if (write(acks[1], &ack, 1) != 1) _exit(3);
+      }
+      for (;;) pause();
     }
-    for (;;) pause();
-  }
-  close(acks[1]);
-  int acknowledged = 0;
-  while (acknowledged < kKillAfter) {
-    pollfd ready{acks[0], POLLIN, 0};
-    if (poll(&ready, 1, 20000) != 1) break;
-    char buffer[64];
-    const ssize_t got = read(acks[0], buffer, std::min<int>(sizeof buffer, kKillAfter - acknowledged));
-    if (got <= 0) break;
-    acknowledged += static_cast<int>(got);
-  }
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  close(acks[0]);
-  ASSERT_EQ(acknowledged, kKillAfter) << "the child stopped writing early";
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    close(acks[1]);
+    int acknowledged = 0;
+    while (acknowledged < kKillAfter) {
+      pollfd ready{acks[0], POLLIN, 0};
+      if (poll(&ready, 1, 20000) != 1) break;
+      char buffer[64];
+      const ssize_t got = read(acks[0], buffer, std::min<int>(sizeof buffer, kKillAfter - acknowledged));
+      if (got <= 0) break;
+      acknowledged += static_cast<int>(got);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(acks[0]);
+    ASSERT_EQ(acknowledged, kKillAfter) << "the child stopped writing early";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
-  PrefStore reopened(path, collect());
-  EXPECT_TRUE(problems_.empty());
-  for (int i = 0; i < kKillAfter; ++i) ASSERT_EQ(reopened.get_int(key(i), 0), value(i)) << key(i);
-  const int last = reopened.get_int("last", -1);
-  EXPECT_GE(last, kKillAfter - 1);
-  // Whatever got further than the acknowledgements must be whole, never torn.
-  for (int i = kKillAfter; i <= last; ++i) ASSERT_EQ(reopened.get_int(key(i), 0), value(i)) << key(i);
+    problems_.clear();
+    {
+      PrefStore reopened(path, collect());
+      EXPECT_TRUE(problems_.empty());
+      for (int i = 0; i < kKillAfter; ++i) ASSERT_EQ(reopened.get_int(key(i), 0), value(i)) << key(i);
+      const int last = reopened.get_int("last", -1);
+      EXPECT_GE(last, kKillAfter - 1);
+      // Whatever got further than the acknowledgements must be whole, never torn.
+      for (int i = kKillAfter; i <= last; ++i) ASSERT_EQ(reopened.get_int(key(i), 0), value(i)) << key(i);
+    }
+    // The reopened store saved what it played back and closed with nothing left in its log.
+    EXPECT_FALSE(fs::exists(with_suffix(path, "-writes")));
+    PrefStore again(path, collect());
+    EXPECT_EQ(again.get_int(key(kKillAfter - 1), 0), value(kKillAfter - 1));
+  }
 }
 
-// Far more writes than one checkpoint's worth: the background sync must copy the WAL back into the
-// file itself while the store stays open, so that the WAL does not grow for the whole session.
+// Far more saved frames than one checkpoint's worth: the background sync must copy the WAL back into
+// the file itself while the store stays open, so that the WAL does not grow for the whole session.
 TEST_F(PrefStoreTest, CommitCheckpointsALongSessionIntoTheMainFile) {
-  constexpr int kWrites = 1500;
+  constexpr int kFrames = 1500;
   PrefStore store(store_path(), collect());
-  for (int i = 0; i < kWrites; ++i) {
+  for (int i = 0; i < kFrames; ++i) {
     store.set_int(numbered("k", i), i);
-    if (i % 100 == 99) store.commit();
+    store.flush();  // one transaction each, as frames on a quiet disk have
   }
-  store.flush();
   const fs::path copy = dir_ / "main-file-only.db";
   fs::copy_file(store_path(), copy);
   PrefStore main_file_only(copy, collect());
   EXPECT_TRUE(problems_.empty());
+  // A checkpoint comes once the WAL is 1000 pages long: a frame adding a key writes one or two.
   EXPECT_EQ(main_file_only.get_int("k0", -1), 0);
-  EXPECT_EQ(main_file_only.get_int("k999", -1), 999);
-  EXPECT_GE(main_file_only.entries().size(), 1000u);
+  EXPECT_GE(main_file_only.entries().size(), static_cast<std::size_t>(kFrames / 2));
 }
 
-// Another program (a save editor, say) holding the write lock makes writes fail for a while. The
-// values must stay readable, be reported once, and reach the file once the lock is gone.
+// Another program (a save editor, say) holding the write lock makes saving fail for a while. The
+// values must stay readable, be reported once, and reach the file once the lock is gone; a store
+// closed while the lock is still held leaves them in its log for the next start.
 TEST_F(PrefStoreTest, WritesBlockedByAnotherWriterAreKeptAndSavedLater) {
-  PrefStore store(store_path(), collect());
-  store.set_int("coin", 10);
-  store.commit();
+  for (const bool closed_while_blocked : {false, true}) {
+    SCOPED_TRACE(closed_while_blocked ? "closed while blocked" : "open until the lock is gone");
+    problems_.clear();
+    fs::remove_all(store_path().parent_path());
+    auto store = std::make_unique<PrefStore>(store_path(), collect());
+    store->set_int("coin", 10);
+    store->flush();
 
-  sqlite3* raw = nullptr;
-  ASSERT_EQ(sqlite3_open(store_path().c_str(), &raw), SQLITE_OK);
-  engine::SqliteDb other(raw);
-  ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  store.set_int("coin", 20);
-  store.set_int("level_unlock", 3);
-  EXPECT_EQ(store.get_int("coin", 0), 20);
-  EXPECT_EQ(store.get_int("level_unlock", 1), 3);
-  ASSERT_EQ(problems_.size(), 1u);
-  EXPECT_NE(problems_[0].find(store_path().string()), std::string::npos);
-  other.reset();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(store_path().c_str(), &raw), SQLITE_OK);
+    engine::SqliteDb other(raw);
+    ASSERT_EQ(sqlite3_exec(other.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->set_int("coin", 20);
+    store->set_int("level_unlock", 3);
+    store->flush();  // tried, and refused
+    EXPECT_EQ(store->get_int("coin", 0), 20);
+    EXPECT_EQ(store->get_int("level_unlock", 1), 3);
+    ASSERT_EQ(problems_.size(), 1u);
+    EXPECT_NE(problems_[0].find("could not save"), std::string::npos) << problems_[0];
+    EXPECT_NE(problems_[0].find(store_path().string()), std::string::npos) << problems_[0];
+    if (closed_while_blocked) store.reset();
+    other.reset();
 
-  store.commit();
-  PrefStore reader(store_path(), collect());  // a second connection sees only what reached the file
-  EXPECT_EQ(reader.get_int("coin", 0), 20);
-  EXPECT_EQ(reader.get_int("level_unlock", 1), 3);
-  EXPECT_EQ(problems_.size(), 1u);
+    if (store) store->flush();
+    PrefStore reader(store_path(), collect());  // a second store sees only what reached the file
+    EXPECT_EQ(reader.get_int("coin", 0), 20);
+    EXPECT_EQ(reader.get_int("level_unlock", 1), 3);
+    EXPECT_EQ(problems_.size(), 1u);
+  }
 }
 
 int threads_in_process() {
@@ -266,8 +291,8 @@ int threads_in_process() {
 }
 
 // The disk holds every sync until the test lets it go. Frames that write meanwhile must neither wait
-// for it nor lose anything: their writes are readable by another connection at once, and become
-// durable by a sync that runs once the disk is free again.
+// for it nor lose anything: their writes are in the store's log at once, and reach the file by a
+// sync that runs once the disk is free again.
 TEST_F(PrefStoreTest, FramesGoOnWhileTheDiskHoldsASync) {
   zbtest::SlowSyncVfs disk;
   PrefStore store(store_path(), collect());
@@ -287,18 +312,10 @@ TEST_F(PrefStoreTest, FramesGoOnWhileTheDiskHoldsASync) {
   // Had a commit waited for the disk, the held sync would have run out of patience first.
   EXPECT_EQ(disk.syncs_in_progress(), 1);
   EXPECT_EQ(disk.timed_out(), 0);
-  {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(store_path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    engine::SqliteDb other(raw);
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(
-        sqlite3_prepare_v2(other.get(), "SELECT value FROM prefs WHERE key = 'coin'", -1, &stmt, nullptr),
-        SQLITE_OK);
-    engine::SqliteStmt select(stmt);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 54);
-  }
+  const auto logged = engine::WriteLog::parse(read_file(with_suffix(store_path(), "-writes")));
+  ASSERT_GE(logged.size(), 2u);
+  EXPECT_EQ(logged[logged.size() - 2], (engine::WriteLog::Entry{"coin", 54}));
+  EXPECT_EQ(logged.back(), (engine::WriteLog::Entry{"level_unlock", 6}));
 
   disk.release();
   store.flush();
@@ -306,6 +323,8 @@ TEST_F(PrefStoreTest, FramesGoOnWhileTheDiskHoldsASync) {
   EXPECT_GE(disk.wal_syncs_finished(), wal_syncs + 2);
   EXPECT_EQ(disk.syncs_in_progress(), 0);
   EXPECT_TRUE(problems_.empty());
+  PrefStore reader(store_path(), collect());
+  EXPECT_EQ(reader.get_int("coin", 0), 54);
 }
 
 // A store closed right after a frame that saved, on a slow disk: the write reaches the file, and no
@@ -326,6 +345,7 @@ TEST_F(PrefStoreTest, ClosingSyncsTheLastFrameAndStopsItsThread) {
     EXPECT_GE(disk.wal_syncs_finished(), 1);
   }
   EXPECT_EQ(threads_in_process(), threads_before);
+  EXPECT_FALSE(fs::exists(with_suffix(store_path(), "-writes"))) << "a log of writes all saved";
   PrefStore reopened(store_path(), collect());
   EXPECT_EQ(reopened.get_int("coin", 0), 102);
   EXPECT_TRUE(problems_.empty());
@@ -458,7 +478,7 @@ struct NotAFileCase {
   std::string name;
   // Makes something that is not a regular file at `at`, inside the test folder `dir`.
   std::function<void(const fs::path& at, const fs::path& dir)> make;
-  std::string at_suffix;  // "" for the store's own name, "-wal" or "-shm" for the file beside it
+  std::string at_suffix;  // "" for the store's own name, "-wal", "-shm" or "-writes" for the file beside it
   std::string kind;       // how the message names it
 };
 
@@ -525,7 +545,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "-wal\" beside it is a folder"},
         NotAFileCase{"fifo_as_its_shared_memory",
                      [](const fs::path& at, const fs::path&) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
-                     "-shm", "-shm\" beside it is a FIFO"}),
+                     "-shm", "-shm\" beside it is a FIFO"},
+        NotAFileCase{"folder_as_its_log_of_writes",
+                     [](const fs::path& at, const fs::path&) { fs::create_directories(at); }, "-writes",
+                     "-writes\" beside it is a folder"}),
     [](const ::testing::TestParamInfo<NotAFileCase>& info) { return info.param.name; });
 
 // Devices outside the test folder are only looked at, never handed to the store.

@@ -32,10 +32,6 @@ constexpr const char* kCreateTable =
     " value INTEGER NOT NULL CHECK (value BETWEEN -2147483648 AND 2147483647)"
     ") WITHOUT ROWID";
 
-constexpr const char* kUpsert =
-    "INSERT INTO prefs (key, value) VALUES (?1, ?2)"
-    " ON CONFLICT (key) DO UPDATE SET value = excluded.value";
-
 bool is_corruption(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || rc == SQLITE_IOERR_READ ||
@@ -117,6 +113,8 @@ bool rename_keeping_target(const fs::path& from, const fs::path& to, std::error_
 }
 
 constexpr int kMaxBackups = 1000;
+// The write log beside the store (see WriteLog).
+constexpr const char* kLogSuffix = "-writes";
 
 }  // namespace
 
@@ -127,8 +125,16 @@ PrefStore::PrefStore(fs::path path, std::function<void(const std::string&)> on_p
 
 PrefStore::~PrefStore() {
   commit();
+  if (syncer_) {
+    syncer_->flush();
+    report_sync_trouble();
+  }
+  // What the file refused stays in the log, for the next start to save.
+  const bool all_saved =
+      log_ && (log_->size() == 0 || (syncer_ && syncer_->durable_through() == log_->last_seq()));
   // Joins the thread after its last sync; the connection closes after it.
   syncer_.reset();
+  if (all_saved) log_->remove();
 }
 
 int PrefStore::get_int(std::string_view key, int default_value) const {
@@ -150,6 +156,16 @@ void PrefStore::set_int(std::string_view key, int value) {
     it->second = value;
   }
   if (!db_) return;
+  if (log_) {
+    std::string why;
+    if (log_->append(it->first, value, &why) == 0 && !log_trouble_reported_) {
+      log_trouble_reported_ = true;
+      report("preferences: could not keep " + quoted(it->first) + " in " + quoted(log_path().string()) +
+             " (" + why + "); it is saved in a moment, but the game being killed before then would lose it");
+    }
+    pending_.push_back({it->first, value});
+    return;
+  }
   if (write_row(it->first, value)) {
     unsaved_.erase(it->first);
     return;
@@ -164,6 +180,16 @@ void PrefStore::set_int(std::string_view key, int value) {
 
 void PrefStore::commit() {
   if (!db_) return;
+  if (log_) {
+    report_sync_trouble();
+    if (!pending_.empty()) {
+      if (!syncer_) syncer_ = std::make_unique<WalSyncer>(path_);
+      syncer_->request(std::exchange(pending_, {}), log_->last_seq(), 0);
+    }
+    // Once the file holds everything durably, the log's records are spent.
+    if (syncer_ && log_->size() > 0 && syncer_->durable_through() == log_->last_seq()) log_->restart();
+    return;
+  }
   for (auto it = unsaved_.begin(); it != unsaved_.end();) {
     if (!write_row(*it, values_.find(*it)->second)) break;
     it = unsaved_.erase(it);
@@ -173,14 +199,17 @@ void PrefStore::commit() {
   if (!wrote_since_sync_) return;
   wrote_since_sync_ = false;
   if (!syncer_) syncer_ = std::make_unique<WalSyncer>(path_);
-  syncer_->request(wal_frames_);
+  syncer_->request({}, 0, wal_frames_);
 }
 
 void PrefStore::flush() {
   commit();
   if (!syncer_) return;
+  // Writes the file refused are asked for again rather than left to the next retry.
+  if (log_ && syncer_->durable_through() != log_->last_seq()) syncer_->request({}, log_->last_seq(), 0);
   syncer_->flush();
   report_sync_trouble();
+  if (log_ && log_->size() > 0 && syncer_->durable_through() == log_->last_seq()) log_->restart();
 }
 
 std::vector<std::pair<std::string, int>> PrefStore::entries() const {
@@ -204,7 +233,7 @@ const fs::path& PrefStore::path() const {
 
 std::string PrefStore::unusable_reason(const fs::path& path) {
   if (path.empty()) return "an empty name is no file";
-  for (const char* suffix : {"", "-wal", "-shm"}) {
+  for (const char* suffix : {"", "-wal", "-shm", kLogSuffix}) {
     const fs::path file = path.string() + suffix;
     std::error_code ec;
     // Follows symlinks: a link to a regular file is the player's own choice of place.
@@ -285,7 +314,7 @@ PrefStore::OpenResult PrefStore::try_open_file() {
   db_ = std::move(db);
   OpenResult result = prepare_schema();
   if (result.outcome == OpenOutcome::kOpened) {
-    upsert_ = prepare(db_.get(), kUpsert, &rc);
+    upsert_ = prepare(db_.get(), WalSyncer::kUpsert, &rc);
     if (rc != SQLITE_OK) result = {OpenOutcome::kCannotWrite, error_text(db_.get(), rc)};
   }
   if (result.outcome != OpenOutcome::kOpened) {
@@ -304,6 +333,13 @@ PrefStore::OpenResult PrefStore::try_open_file() {
         return SQLITE_OK;
       },
       this);
+  // Writes a killed run left in the log are the newest values: they are played back over the file's
+  // and saved by the first commit.
+  log_ = WriteLog::open(log_path());
+  if (log_) {
+    for (const WriteLog::Entry& entry : log_->leftovers()) values_.insert_or_assign(entry.key, entry.value);
+    pending_ = log_->leftovers();
+  }
   return result;
 }
 
@@ -451,14 +487,14 @@ std::string PrefStore::move_aside(std::string& moved_to) {
     to_base = from_base + ".corrupt";
     if (n > 0) to_base.append(".").append(std::to_string(n));
     bool free = true;
-    for (const char* suffix : {"", "-wal", "-shm"}) {
+    for (const char* suffix : {"", "-wal", "-shm", kLogSuffix}) {
       std::error_code ec;
       if (fs::exists(fs::symlink_status(to_base + suffix, ec))) free = false;
     }
     if (free) break;
   }
   moved_to = to_base;
-  for (const char* suffix : {"", "-wal", "-shm"}) {
+  for (const char* suffix : {"", "-wal", "-shm", kLogSuffix}) {
     const fs::path from = from_base + suffix;
     const fs::path to = to_base + suffix;
     std::error_code ec;
@@ -484,10 +520,21 @@ bool PrefStore::write_row(const std::string& key, int value) {
 
 void PrefStore::report_sync_trouble() {
   if (!syncer_) return;
-  if (const auto problem = syncer_->take_problem()) {
-    report("preferences: could not sync " + quoted_path() + " (" + *problem +
+  const auto problem = syncer_->take_problem();
+  if (!problem) return;
+  if (problem->unsaved_keys == 0) {
+    report("preferences: could not sync " + quoted_path() + " (" + problem->error +
            "); the latest changes may not survive a power cut");
+    return;
   }
+  std::string what = quoted(problem->unsaved_key);
+  if (problem->unsaved_keys > 1) what += " and " + std::to_string(problem->unsaved_keys - 1) + " more";
+  report("preferences: could not save " + what + " to " + quoted_path() + " (" + problem->error +
+         "); the game keeps the values and tries again");
+}
+
+fs::path PrefStore::log_path() const {
+  return path_.string() + kLogSuffix;
 }
 
 void PrefStore::report(std::string line) const {

@@ -12,15 +12,17 @@
 
 #include "platform/prefs/sqlite_handles.hpp"
 #include "platform/prefs/wal_syncer.hpp"
+#include "platform/prefs/write_log.hpp"
 
 namespace engine {
 
 // The saved progress: string keys to 32-bit integers, in one SQLite file in WAL mode.
 //
-// Reads come from memory. Each write is its own transaction, appended to the WAL without fsync, so
-// it survives the process being killed as soon as set_int returns; commit() at the end of a frame
-// then hands the sync to a background thread, so the frame's writes also survive a power cut a
-// moment later (the time of two fsyncs) without the frame ever waiting for the disk.
+// Reads come from memory. Each write is appended to a small log beside the file (see WriteLog), so it
+// survives the process being killed as soon as set_int returns; commit() at the end of a frame then
+// hands the frame's writes to a background thread, which writes them into the file in one
+// transaction and syncs it, so they also survive a power cut a moment later (the time of two fsyncs)
+// without the frame ever waiting for the disk or for SQLite.
 class PrefStore {
  public:
   // Opens or creates the store at `path` (parent folders created). `on_problem` receives one clear
@@ -75,6 +77,7 @@ class PrefStore {
   void report_sync_trouble();
   void report(std::string line) const;
   std::string quoted_path() const;
+  std::filesystem::path log_path() const;
 
   std::filesystem::path path_;
   std::function<void(const std::string&)> on_problem_;
@@ -89,6 +92,12 @@ class PrefStore {
   bool wrote_since_sync_ = false;
   bool write_trouble_reported_ = false;
   int wal_frames_ = 0;
+  // Where each write goes first, so that it is safe from a kill without the main thread touching the
+  // file; the syncer then writes it into the file. Null when another open store holds it or it cannot
+  // be made: the main thread then writes into the file itself (into the WAL, as safe, only slower).
+  std::unique_ptr<WriteLog> log_;
+  std::vector<WriteLog::Entry> pending_;  // logged this frame, for the syncer
+  bool log_trouble_reported_ = false;
   std::unique_ptr<WalSyncer> syncer_;  // started by the first commit with something to sync
 };
 

@@ -1,0 +1,157 @@
+#include "platform/prefs/write_log.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+// Written out at open, so that appends only overwrite bytes the file already has.
+constexpr std::int64_t kCapacity = 64 * 1024;
+// A record: checksum (4), key length (2), sequence number (8), value (4), then the key's bytes.
+constexpr std::size_t kHead = 4 + 2 + 8 + 4;
+constexpr std::size_t kMaxKey = 4096;
+
+std::uint32_t checksum(const char* bytes, std::size_t size) {
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < size; ++i) {
+    h ^= static_cast<unsigned char>(bytes[i]);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+template <typename T>
+void put(std::string& out, T value) {
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    out.push_back(static_cast<char>((static_cast<std::uint64_t>(value) >> (8 * i)) & 0xff));
+}
+
+template <typename T>
+T get(const char* in) {
+  std::uint64_t v = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i)
+    v |= static_cast<std::uint64_t>(static_cast<unsigned char>(in[i])) << (8 * i);
+  return static_cast<T>(v);
+}
+
+struct Scan {
+  std::vector<WriteLog::Entry> entries;
+  std::int64_t end = 0;
+  std::uint64_t last_seq = 0;
+};
+
+Scan scan(std::string_view bytes) {
+  Scan out;
+  std::size_t at = 0;
+  while (bytes.size() - at >= kHead) {
+    const char* p = bytes.data() + at;
+    const auto key_size = get<std::uint16_t>(p + 4);
+    const auto seq = get<std::uint64_t>(p + 6);
+    if (key_size > kMaxKey || bytes.size() - at - kHead < key_size) break;
+    if (get<std::uint32_t>(p) != checksum(p + 4, kHead - 4 + key_size)) break;
+    if (seq == 0 || (out.last_seq != 0 && seq != out.last_seq + 1)) break;
+    out.entries.push_back({std::string(p + kHead, key_size), get<std::int32_t>(p + 14)});
+    out.last_seq = seq;
+    at += kHead + key_size;
+    out.end = static_cast<std::int64_t>(at);
+  }
+  return out;
+}
+
+std::string errno_text() {
+  return std::generic_category().message(errno);
+}
+
+bool write_all(int fd, const char* bytes, std::size_t size, std::int64_t at) {
+  while (size > 0) {
+    const ssize_t n = pwrite(fd, bytes, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+    at += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<WriteLog> WriteLog::open(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<WriteLog> log(new WriteLog(path, fd));
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) return nullptr;
+  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = pread(fd, bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
+  Scan found = scan(bytes);
+  log->leftovers_ = std::move(found.entries);
+  log->end_ = found.end;
+  log->seq_ = found.last_seq;
+  // Best effort: on a full disk the appends simply grow the file.
+  if (st.st_size < kCapacity) {
+    const std::string zeros(static_cast<std::size_t>(kCapacity - st.st_size), '\0');
+    write_all(fd, zeros.data(), zeros.size(), st.st_size);
+  }
+  return log;
+}
+
+WriteLog::~WriteLog() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::uint64_t WriteLog::append(std::string_view key, int value, std::string* why) {
+  if (key.size() > kMaxKey) {
+    *why = "a key longer than " + std::to_string(kMaxKey) + " bytes";
+    return 0;
+  }
+  const std::uint64_t seq = seq_ + 1;
+  record_.clear();
+  put(record_, std::uint32_t{0});
+  put(record_, static_cast<std::uint16_t>(key.size()));
+  put(record_, seq);
+  put(record_, static_cast<std::uint32_t>(value));
+  record_.append(key);
+  const std::uint32_t sum = checksum(record_.data() + 4, record_.size() - 4);
+  for (std::size_t i = 0; i < 4; ++i) record_[i] = static_cast<char>((sum >> (8 * i)) & 0xff);
+  // One call: a process killed during it leaves either the whole record or one the checksum rejects.
+  if (!write_all(fd_, record_.data(), record_.size(), end_)) {
+    *why = errno_text();
+    return 0;
+  }
+  end_ += static_cast<std::int64_t>(record_.size());
+  seq_ = seq;
+  return seq;
+}
+
+void WriteLog::restart() {
+  end_ = 0;
+  leftovers_.clear();
+}
+
+void WriteLog::remove() {
+  ::unlink(path_.c_str());
+  close(fd_);
+  fd_ = -1;
+}
+
+std::vector<WriteLog::Entry> WriteLog::parse(std::string_view bytes) {
+  return scan(bytes).entries;
+}
+
+}  // namespace engine
