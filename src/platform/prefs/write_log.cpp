@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +14,10 @@ namespace engine {
 
 namespace {
 
-// Written out at open, so that appends only overwrite bytes the file already has.
+// Written out and mapped at open, so that an append is a copy into memory the file already has: the
+// kernel sees it only when it writes the page back (every few seconds), not at every write. Past the
+// end of the mapping (writes the store's thread has not saved for a long while) appends go through
+// pwrite.
 constexpr std::int64_t kCapacity = 64 * 1024;
 // A record: checksum (4), key length (2), sequence number (8), value (4), then the key's bytes.
 constexpr std::size_t kHead = 4 + 2 + 8 + 4;
@@ -103,16 +107,34 @@ std::unique_ptr<WriteLog> WriteLog::open(const std::filesystem::path& path) {
   log->leftovers_ = std::move(found.entries);
   log->end_ = found.end;
   log->seq_ = found.last_seq;
-  // Best effort: on a full disk the appends simply grow the file.
-  if (st.st_size < kCapacity) {
+  // On a full disk the appends simply grow the file, through pwrite.
+  bool whole = st.st_size >= kCapacity;
+  if (!whole) {
     const std::string zeros(static_cast<std::size_t>(kCapacity - st.st_size), '\0');
-    write_all(fd, zeros.data(), zeros.size(), st.st_size);
+    whole = write_all(fd, zeros.data(), zeros.size(), st.st_size);
+  }
+  if (whole) {
+    void* map = mmap(nullptr, static_cast<std::size_t>(kCapacity), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED) {
+      log->map_ = static_cast<char*>(map);
+      // The first write to each page takes the kernel's page fault: here rather than in a frame.
+      for (std::int64_t at = 0; at < kCapacity; at += 4096) {
+        volatile char* byte = log->map_ + at;
+        *byte = *byte;
+      }
+    }
   }
   return log;
 }
 
 WriteLog::~WriteLog() {
+  unmap();
   if (fd_ >= 0) close(fd_);
+}
+
+void WriteLog::unmap() {
+  if (map_ != nullptr) munmap(map_, static_cast<std::size_t>(kCapacity));
+  map_ = nullptr;
 }
 
 std::uint64_t WriteLog::append(std::string_view key, int value, std::string* why) {
@@ -129,8 +151,10 @@ std::uint64_t WriteLog::append(std::string_view key, int value, std::string* why
   record_.append(key);
   const std::uint32_t sum = checksum(record_.data() + 4, record_.size() - 4);
   for (std::size_t i = 0; i < 4; ++i) record_[i] = static_cast<char>((sum >> (8 * i)) & 0xff);
-  // One call: a process killed during it leaves either the whole record or one the checksum rejects.
-  if (!write_all(fd_, record_.data(), record_.size(), end_)) {
+  // A process killed halfway through leaves a record the checksum rejects.
+  if (map_ != nullptr && end_ + static_cast<std::int64_t>(record_.size()) <= kCapacity) {
+    std::memcpy(map_ + end_, record_.data(), record_.size());
+  } else if (!write_all(fd_, record_.data(), record_.size(), end_)) {
     *why = errno_text();
     return 0;
   }
@@ -145,6 +169,7 @@ void WriteLog::restart() {
 }
 
 void WriteLog::remove() {
+  unmap();
   ::unlink(path_.c_str());
   close(fd_);
   fd_ = -1;

@@ -10,9 +10,10 @@
 namespace engine {
 
 // The store's latest writes, kept in a small file beside it ("<store>-writes") until the store's own
-// file holds them durably. Appending is one pwrite into space written when the log opened, so it
-// neither allocates on the disk nor takes any of SQLite's locks: the frame that saves never waits,
-// and the write survives the process being killed the moment append() returns.
+// file holds them durably. Appending is a copy into the file's pages, mapped when the log opened, so
+// it neither allocates on the disk nor enters the kernel nor takes any of SQLite's locks: the frame
+// that saves never waits, and the write survives the process being killed the moment append()
+// returns (the pages are the kernel's).
 //
 // Each record carries a sequence number and a checksum. Reading stops at the first record that is
 // torn, fails its checksum or does not follow its predecessor, so what a restart (writing from the
@@ -54,9 +55,11 @@ class WriteLog {
 
  private:
   WriteLog(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  void unmap();
 
   std::filesystem::path path_;
   int fd_ = -1;
+  char* map_ = nullptr;  // the file's first bytes, shared with the kernel's page cache
   std::int64_t end_ = 0;
   std::uint64_t seq_ = 0;
   std::vector<Entry> leftovers_;
