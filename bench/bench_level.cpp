@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -471,6 +472,27 @@ BENCHMARK(BM_LevelFrameThatSaves)
     ->Args({10, 2})
     ->Args({0, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// A scene's start, headless: the level select (its 90 buttons made from their template) and level 8,
+// loaded into a fresh world on the store the previous start left and run for their first frame, as a
+// start of the game does before it draws.
+void BM_SceneStart(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const std::filesystem::path store = bench_support::fresh_store("zorbelin-bench-scene.db");
+  for (auto _ : state) {
+    std::optional<LevelScene> scene;
+    scene.emplace(level == 0 ? 1 : level, "", store);
+    scene->start(level == 0 ? "Level" : "Game");
+    scene->world.run_frame(kFrame);
+    state.PauseTiming();  // closing the store and tearing the scene down are not part of a start
+    scene.reset();
+    state.ResumeTiming();
+  }
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-writes"})
+    std::filesystem::remove(store.string() + suffix, ec);
+}
+BENCHMARK(BM_SceneStart)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
 // Every shipped win solution replayed back to back in one process on one core, as the headless runner
 // plays them: each level from a fresh store with its tutorial seen and its missions done, the script

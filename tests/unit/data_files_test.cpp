@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/data/resources.hpp"
 #include "platform/data/tree_builder.hpp"
@@ -202,6 +204,22 @@ TEST_F(DataTest, BrokenFilesNameFileAndPathAndLeaveNothingBehind) {
     world.run_frame(1.0 / 60);
     EXPECT_EQ(world.roots().size(), roots_before) << "no half-built tree stays";
   }
+}
+
+// Names from data files and the command line stay inside the data folder: no absolute path, and no
+// ".." anywhere as a part of the path (a part that only starts or ends with two dots is a name).
+TEST(DataNames, OnlyNamesInsideTheDataFolderAreDataRelative) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"ui/button", true},    {"Level/12", true},
+      {"a/..b", true},        {"..a/b", true},
+      {"a..", true},          {"", false},
+      {"/etc/passwd", false}, {"..", false},
+      {"../x", false},        {"a/../b", false},
+      {"a/..", false},        {"a/../", false},
+      {"a//../b", false},     {"template/../../x", false},
+  };
+  for (const auto& [name, inside] : cases)
+    EXPECT_EQ(engine::is_data_relative(name), inside) << '"' << name << '"';
 }
 
 TEST_F(DataTest, PersistentServiceSurvivesSceneLoadsAndLaterCopiesVanish) {

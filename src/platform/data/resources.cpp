@@ -1,5 +1,6 @@
 #include "platform/data/resources.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -107,9 +108,12 @@ std::shared_ptr<const TemplateData> Resources::load(const std::string& name, con
 bool is_data_relative(std::string_view name) {
   // Names come from data files and the command line; they must stay inside the data folder.
   if (name.empty() || name.front() == '/') return false;
-  fs::path p{std::string(name)};
-  for (auto& part : p)
-    if (part == "..") return false;
+  // Part by part, as a path splits (every sprite field of every instantiated copy asks).
+  for (std::size_t at = 0; at <= name.size();) {
+    const std::size_t slash = std::min(name.find('/', at), name.size());
+    if (name.substr(at, slash - at) == "..") return false;
+    at = slash + 1;
+  }
   return true;
 }
 
