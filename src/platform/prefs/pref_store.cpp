@@ -186,8 +186,7 @@ void PrefStore::commit() {
       if (!syncer_) syncer_ = std::make_unique<WalSyncer>(path_);
       syncer_->request(std::exchange(pending_, {}), log_->last_seq(), 0);
     }
-    // Once the file holds everything durably, the log's records are spent.
-    if (syncer_ && log_->size() > 0 && syncer_->durable_through() == log_->last_seq()) log_->restart();
+    restart_log_if_saved();
     return;
   }
   for (auto it = unsaved_.begin(); it != unsaved_.end();) {
@@ -209,7 +208,12 @@ void PrefStore::flush() {
   if (log_ && syncer_->durable_through() != log_->last_seq()) syncer_->request({}, log_->last_seq(), 0);
   syncer_->flush();
   report_sync_trouble();
-  if (log_ && log_->size() > 0 && syncer_->durable_through() == log_->last_seq()) log_->restart();
+  if (log_) restart_log_if_saved();
+}
+
+void PrefStore::restart_log_if_saved() {
+  // Once the file holds everything durably, the log's records are spent.
+  if (syncer_ && log_->size() > 0 && syncer_->durable_through() == log_->last_seq()) log_->restart();
 }
 
 std::vector<std::pair<std::string, int>> PrefStore::entries() const {
@@ -324,15 +328,7 @@ PrefStore::OpenResult PrefStore::try_open_file() {
     return result;
   }
   sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-  // Replaces SQLite's auto-checkpoint hook: the background sync checkpoints instead, so that no
-  // write ever pays for one.
-  sqlite3_wal_hook(
-      db_.get(),
-      [](void* self, sqlite3*, const char*, int frames) {
-        static_cast<PrefStore*>(self)->wal_frames_ = frames;
-        return SQLITE_OK;
-      },
-      this);
+  track_wal_frames(db_.get(), &wal_frames_);
   // Writes a killed run left in the log are the newest values: they are played back over the file's
   // and saved by the first commit.
   log_ = WriteLog::open(log_path());

@@ -75,6 +75,7 @@ class PrefStore {
   std::string move_aside(std::string& moved_to);
   bool write_row(const std::string& key, int value);
   void report_sync_trouble();
+  void restart_log_if_saved();
   void report(std::string line) const;
   std::string quoted_path() const;
   std::filesystem::path log_path() const;

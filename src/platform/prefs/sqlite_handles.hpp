@@ -20,4 +20,8 @@ struct SqliteStmtFinalizer {
 using SqliteDb = std::unique_ptr<sqlite3, SqliteDbCloser>;
 using SqliteStmt = std::unique_ptr<sqlite3_stmt, SqliteStmtFinalizer>;
 
+// Keeps the WAL's length after each commit on `db` in `*frames`. It replaces SQLite's auto-checkpoint
+// hook: the store's own thread checkpoints instead, so that no write ever pays for one.
+void track_wal_frames(sqlite3* db, int* frames);
+
 }  // namespace engine

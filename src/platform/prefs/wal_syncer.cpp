@@ -125,14 +125,8 @@ int WalSyncer::open_connection() {
   step = sqlite3_prepare_v2(db.get(), kUpsert, -1, &stmt, nullptr);
   SqliteStmt upsert(stmt);
   if (step != SQLITE_OK) return step;
-  // Replaces SQLite's auto-checkpoint: sync_once() checkpoints once the WAL is long.
-  sqlite3_wal_hook(
-      db.get(),
-      [](void* self, sqlite3*, const char*, int frames) {
-        static_cast<WalSyncer*>(self)->own_wal_frames_ = frames;
-        return SQLITE_OK;
-      },
-      this);
+  // sync_once() checkpoints once the WAL is long.
+  track_wal_frames(db.get(), &own_wal_frames_);
   db_ = std::move(db);
   upsert_ = std::move(upsert);
   return SQLITE_OK;
