@@ -233,6 +233,40 @@ TEST_F(PrefStoreTest, WriteThatReturnedSurvivesKillNine) {
   }
 }
 
+// After a power cut the log's pages are whatever reached the disk: perhaps records the store saved
+// long before its newer values. A log written in an earlier boot of the machine is not played back
+// over the file (one message says so); one of this boot, as a killed run leaves it, is.
+TEST_F(PrefStoreTest, OnlyALogOfThisBootIsPlayedBack) {
+  for (const bool earlier_boot : {false, true}) {
+    SCOPED_TRACE(earlier_boot ? "a log of an earlier boot" : "a log of this boot");
+    fs::remove_all(store_path().parent_path());
+    {
+      PrefStore store(store_path(), collect());
+      store.set_int("coin", 100);
+    }
+    const fs::path log = with_suffix(store_path(), "-writes");
+    {
+      auto left = engine::WriteLog::open(log);
+      ASSERT_NE(left, nullptr);
+      std::string why;
+      ASSERT_NE(left->append("coin", 5, &why), 0u) << why;
+    }  // closed, not removed: as a killed run leaves it
+    if (earlier_boot) {
+      std::string bytes = read_file(log);
+      bytes[8] ^= 1;  // the first character of the boot it names
+      write_file(log, bytes);
+    }
+    problems_.clear();
+    PrefStore reopened(store_path(), collect());
+    EXPECT_EQ(reopened.get_int("coin", 0), earlier_boot ? 100 : 5);
+    ASSERT_EQ(problems_.size(), earlier_boot ? 1u : 0u);
+    if (earlier_boot) {
+      EXPECT_NE(problems_[0].find("held 1 change written before the computer last started"), std::string::npos)
+          << problems_[0];
+    }
+  }
+}
+
 // Far more saved frames than one checkpoint's worth: the background sync must copy the WAL back into
 // the file itself while the store stays open, so that the WAL does not grow for the whole session.
 TEST_F(PrefStoreTest, CommitCheckpointsALongSessionIntoTheMainFile) {

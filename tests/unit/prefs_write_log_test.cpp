@@ -42,19 +42,20 @@ const Entries kThree = {{"coin", 10}, {"level_unlock", 4}, {"mission_1_12", 1}};
 TEST(PrefsWriteLog, AKilledRunsLogGivesBackItsWholeRecordsInOrder) {
   const std::vector<LogCase> cases = {
       {"as written", [](WriteLog& log) { return append_all(log, kThree); }, [](std::string&) {}},
-      // A record is 18 bytes and its key: these are 22, 30 and 30 long.
+      // The records follow the file's 64-byte head; a record is 18 bytes and its key: these are 22, 30
+      // and 30 long.
       {"the last record torn",
        [](WriteLog& log) {
          append_all(log, kThree);
          return Entries{kThree[0], kThree[1]};
        },
-       [](std::string& bytes) { bytes.resize(22 + 30 + 29); }},
+       [](std::string& bytes) { bytes.resize(64 + 22 + 30 + 29); }},
       {"a flipped bit in the second record",
        [](WriteLog& log) {
          append_all(log, kThree);
          return Entries{kThree[0]};
        },
-       [](std::string& bytes) { bytes[22 + 10] ^= 0x20; }},
+       [](std::string& bytes) { bytes[64 + 22 + 10] ^= 0x20; }},
       {"longer records from before a restart",
        [](WriteLog& log) {
          append_all(log,

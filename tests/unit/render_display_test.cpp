@@ -355,7 +355,7 @@ TEST(RenderDisplay, APictureAlreadyShownIsNotPaintedAgainAndEveryChangeIsShown) 
 
 // Where a frame paints only what changed into the picture the window keeps, that picture, and what the
 // window shows, is the frame painted whole: through moves, tints, texts, a line swinging across
-// everything, a piece going and coming back, and a resize. A triangle cut at a rectangle's edge can flip a
+// everything, a piece going and coming back, and a window made smaller and then larger. A triangle cut at a rectangle's edge can flip a
 // pixel whose centre lies on one of its own edges (the cut corner is rounded): a handful a frame at most,
 // where a part left unpainted would be hundreds.
 TEST(RenderDisplay, AFramePaintedInPartsIsTheFramePaintedWhole) {
@@ -405,7 +405,7 @@ TEST(RenderDisplay, AFramePaintedInPartsIsTheFramePaintedWhole) {
         }
     return n;
   };
-  for (int i = 0; i < 90; ++i) {
+  for (int i = 0; i < 96; ++i) {
     SCOPED_TRACE("frame " + std::to_string(i));
     const float t = static_cast<float>(i) / 10;
     red.transform().set_position({-4 + std::sin(t) * 3, 1, 0});
@@ -414,11 +414,18 @@ TEST(RenderDisplay, AFramePaintedInPartsIsTheFramePaintedWhole) {
     if (i % 7 == 0) label.text = std::to_string(100 + i);
     green.set_enabled(i % 20 < 15);
     if (i == 60) SDL_SetWindowSize(display->window(), 1000, 700);
+    // Larger than the window was at first (the driver's back buffer grows only at a swap), then the
+    // whole screen (F11) and back. Without a window manager the server keeps the window's size while
+    // SDL takes the screen's (and keeps it after): those frames are swapped whole, and showing parts of
+    // them would end the program with an X error. A size set again makes the two agree.
+    if (i == 70) SDL_SetWindowSize(display->window(), 1600, 900);
+    if (i == 78 || i == 84) display->toggle_fullscreen();
+    if (i == 86) SDL_SetWindowSize(display->window(), 1280, 720);
     display->poll_events(world);
     world.run_frame(kFrame);
     display->render(world);
-    // The frames of the resize itself are swapped whole, which leaves the back buffer undefined.
-    if (i >= 60 && i <= 62) continue;
+    // The frames of a resize itself are swapped whole, which leaves the back buffer undefined.
+    if ((i >= 60 && i <= 62) || (i >= 70 && i <= 72) || (i >= 78 && i <= 88)) continue;
     const auto painted = whole();
     ASSERT_LE(differing(read(), painted), 8);
     // And what the player sees: the window itself.

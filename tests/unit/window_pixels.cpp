@@ -47,11 +47,14 @@ PrivateXServer::PrivateXServer() {
   if (pipe(fds) != 0) return;
   // Xvfb writes the number it took to this pipe once it accepts clients.
   std::string fd = std::to_string(fds[1]);
-  const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
-                        "1280x720x24", "-nolisten",  "tcp",      nullptr};
+  // Larger than the windows the tests open, as a player's screen is: a window may grow.
+  const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                        "1920x1080x24", "-nolisten",  "tcp",      nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
+  // Nor the test's output: a server outliving a test that died must not hold its pipe open.
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);

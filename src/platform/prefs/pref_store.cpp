@@ -131,7 +131,7 @@ PrefStore::~PrefStore() {
   }
   // What the file refused stays in the log, for the next start to save.
   const bool all_saved =
-      log_ && (log_->size() == 0 || (syncer_ && syncer_->durable_through() == log_->last_seq()));
+      log_ && (log_->empty() || (syncer_ && syncer_->durable_through() == log_->last_seq()));
   // Joins the thread after its last sync; the connection closes after it.
   syncer_.reset();
   if (all_saved) log_->remove();
@@ -213,7 +213,7 @@ void PrefStore::flush() {
 
 void PrefStore::restart_log_if_saved() {
   // Once the file holds everything durably, the log's records are spent.
-  if (syncer_ && log_->size() > 0 && syncer_->durable_through() == log_->last_seq()) log_->restart();
+  if (syncer_ && !log_->empty() && syncer_->durable_through() == log_->last_seq()) log_->restart();
 }
 
 std::vector<std::pair<std::string, int>> PrefStore::entries() const {
@@ -332,6 +332,12 @@ PrefStore::OpenResult PrefStore::try_open_file() {
   // Writes a killed run left in the log are the newest values: they are played back over the file's
   // and saved by the first commit.
   log_ = WriteLog::open(log_path());
+  if (log_ && log_->dropped() > 0) {
+    const std::size_t n = log_->dropped();
+    report("preferences: " + quoted(log_path().string()) + " held " + std::to_string(n) +
+           (n == 1 ? " change" : " changes") +
+           " written before the computer last started; the store keeps what it had saved of them");
+  }
   if (log_) {
     for (const WriteLog::Entry& entry : log_->leftovers()) values_.insert_or_assign(entry.key, entry.value);
     pending_ = log_->leftovers();

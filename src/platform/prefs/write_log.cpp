@@ -6,8 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 namespace engine {
@@ -19,6 +22,10 @@ namespace {
 // end of the mapping (writes the store's thread has not saved for a long while) appends go through
 // pwrite.
 constexpr std::int64_t kCapacity = 64 * 1024;
+// The file starts with its magic and the boot it was written in (see open()); the records follow.
+constexpr std::array<char, 8> kMagic = {'Z', 'B', 'W', 'R', 'I', 'T', 'E', '1'};
+constexpr std::size_t kFileHead = 64;
+constexpr std::size_t kBootIdSize = kFileHead - kMagic.size();
 // A record: checksum (4), key length (2), sequence number (8), value (4), then the key's bytes.
 constexpr std::size_t kHead = 4 + 2 + 8 + 4;
 constexpr std::size_t kMaxKey = 4096;
@@ -47,14 +54,20 @@ T get(const char* in) {
 }
 
 struct Scan {
+  bool ours = false;  // the magic is there
+  std::string boot;
   std::vector<WriteLog::Entry> entries;
-  std::int64_t end = 0;
+  std::int64_t end = static_cast<std::int64_t>(kFileHead);
   std::uint64_t last_seq = 0;
 };
 
 Scan scan(std::string_view bytes) {
   Scan out;
-  std::size_t at = 0;
+  if (bytes.size() < kFileHead || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) return out;
+  out.ours = true;
+  const std::string_view boot = bytes.substr(kMagic.size(), kBootIdSize);
+  out.boot = std::string(boot.substr(0, boot.find('\0')));
+  std::size_t at = kFileHead;
   while (bytes.size() - at >= kHead) {
     const char* p = bytes.data() + at;
     const auto key_size = get<std::uint16_t>(p + 4);
@@ -68,6 +81,15 @@ Scan scan(std::string_view bytes) {
     out.end = static_cast<std::int64_t>(at);
   }
   return out;
+}
+
+// Which boot of the machine this is: what a log holds can be trusted only within the boot that wrote
+// it (see open()). Empty where the system does not say.
+std::string this_boot() {
+  std::ifstream in("/proc/sys/kernel/random/boot_id");
+  std::string id;
+  std::getline(in, id);
+  return id.substr(0, kBootIdSize - 1);
 }
 
 std::string errno_text() {
@@ -103,15 +125,31 @@ std::unique_ptr<WriteLog> WriteLog::open(const std::filesystem::path& path) {
     got += static_cast<std::size_t>(n);
   }
   bytes.resize(got);
+  // Within one boot the file's pages are the kernel's, exactly as the killed process left them. After a
+  // power cut or a crash of the machine they are whatever reached the disk, which may be records of
+  // an earlier round of the log that the store had long saved, and newer ones: those are not played
+  // back over what the store itself made durable.
+  const std::string boot = this_boot();
   Scan found = scan(bytes);
-  log->leftovers_ = std::move(found.entries);
-  log->end_ = found.end;
-  log->seq_ = found.last_seq;
-  // On a full disk the appends simply grow the file, through pwrite.
-  bool whole = st.st_size >= kCapacity;
+  const bool kept = found.ours && found.boot == boot;
+  if (kept) {
+    log->leftovers_ = std::move(found.entries);
+    log->end_ = found.end;
+    log->seq_ = found.last_seq;
+  } else {
+    log->end_ = static_cast<std::int64_t>(kFileHead);
+    log->dropped_ = found.entries.size();
+  }
+  // A log started afresh is written out whole: no record of before can follow a new one. On a full
+  // disk the appends simply grow the file, through pwrite.
+  bool whole = kept && st.st_size >= kCapacity;
   if (!whole) {
-    const std::string zeros(static_cast<std::size_t>(kCapacity - st.st_size), '\0');
-    whole = write_all(fd, zeros.data(), zeros.size(), st.st_size);
+    std::string head(static_cast<std::size_t>(kCapacity), '\0');
+    std::copy(kMagic.begin(), kMagic.end(), head.begin());
+    std::copy(boot.begin(), boot.end(), head.begin() + kMagic.size());
+    const std::int64_t from = kept ? st.st_size : 0;
+    whole = write_all(fd, head.data() + from, head.size() - static_cast<std::size_t>(from), from);
+    if (!kept && st.st_size > kCapacity) whole = whole && ftruncate(fd, kCapacity) == 0;
   }
   if (whole) {
     void* map = mmap(nullptr, static_cast<std::size_t>(kCapacity), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
@@ -164,7 +202,8 @@ std::uint64_t WriteLog::append(std::string_view key, int value, std::string* why
 }
 
 void WriteLog::restart() {
-  end_ = 0;
+  end_ = static_cast<std::int64_t>(kFileHead);
+  restarted_at_ = seq_;
   leftovers_.clear();
 }
 

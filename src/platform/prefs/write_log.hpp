@@ -38,19 +38,21 @@ class WriteLog {
   // What a run that ended without syncing (a killed one) left in the log, oldest first. They stay in
   // the log until restart().
   const std::vector<Entry>& leftovers() const { return leftovers_; }
+  // How many records a log from before the machine last started held: not played back (see open()).
+  std::size_t dropped() const { return dropped_; }
 
   // Appends one write and returns its sequence number, or 0 when the file refused it (`why` set).
   std::uint64_t append(std::string_view key, int value, std::string* why);
   std::uint64_t last_seq() const { return seq_; }
-  // Bytes appended since the last restart.
-  std::int64_t size() const { return end_; }
+  // Whether anything was appended (or left) since the last restart.
+  bool empty() const { return leftovers_.empty() && seq_ == restarted_at_; }
   // Next appends start again at the beginning: only once everything appended so far is durable in the
   // store itself.
   void restart();
   // Deletes the file: the store closed with everything synced.
   void remove();
 
-  // Parses a log's bytes as open() does (for tests and the fuzzer).
+  // The records of a log's bytes, as open() reads them (whatever boot wrote them).
   static std::vector<Entry> parse(std::string_view bytes);
 
  private:
@@ -62,6 +64,8 @@ class WriteLog {
   char* map_ = nullptr;  // the file's first bytes, shared with the kernel's page cache
   std::int64_t end_ = 0;
   std::uint64_t seq_ = 0;
+  std::uint64_t restarted_at_ = 0;  // seq_ at the last restart
+  std::size_t dropped_ = 0;
   std::vector<Entry> leftovers_;
   std::string record_;  // reused buffer
 };

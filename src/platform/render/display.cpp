@@ -364,7 +364,13 @@ void Display::render(World& world) {
     draw_physics_outlines(world);
     back_valid_ = !outlines;
     const SDL_Rect all{0, 0, pixel_w_, pixel_h_};
-    partial_->show(r, whole || must_show_ ? std::vector<SDL_Rect>{all} : damage.rects, pixel_h_);
+    if (!partial_->show(r, whole || must_show_ ? std::vector<SDL_Rect>{all} : damage.rects, pixel_w_, pixel_h_)) {
+      // The window has another size than this frame's: a swap shows it, and the frames after it go
+      // the way of any resize (see above).
+      SDL_RenderPresent(r);
+      parts_w_ = parts_h_ = -1;
+      back_valid_ = false;
+    }
   } else {
     scene_->submit();
     draw_physics_outlines(world);

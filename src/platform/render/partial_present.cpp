@@ -32,11 +32,21 @@ class GlxSubBuffer final : public PartialPresent {
  public:
   GlxSubBuffer(Display* display, Window window, CopySubBuffer copy)
       : display_(display), window_(window), copy_(copy) {}
-  void show(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rects, int height) override {
+  bool show(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rects, int width, int height) override {
     SDL_RenderFlush(renderer);
+    // The driver sized its back buffer to the window as the server had it when the frame was drawn. A
+    // part copied from a buffer of another size than the picture's would lie outside it, which the
+    // server refuses with an error that ends the program.
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display_, window_, &root, &x, &y, &w, &h, &border, &depth) ||
+        static_cast<int>(w) != width || static_cast<int>(h) != height)
+      return false;
     // GL counts rows from the bottom.
     for (const SDL_Rect& r : rects) copy_(display_, window_, r.x, height - r.y - r.h, r.w, r.h);
     XFlush(display_);
+    return true;
   }
 
  private:

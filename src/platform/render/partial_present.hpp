@@ -18,8 +18,10 @@ class PartialPresent {
   static std::unique_ptr<PartialPresent> open(SDL_Window* window, SDL_Renderer* renderer);
   virtual ~PartialPresent() = default;
   // Runs what was drawn and shows `rects` (pixels, from the top left) of the back buffer, which keeps
-  // its picture. `height`: the back buffer's, in pixels.
-  virtual void show(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rects, int height) = 0;
+  // its picture; `width` x `height` is the picture's size, in pixels. False, showing nothing, where the
+  // window is not that size (the display server has resized it and the renderer has not heard yet, as
+  // when it goes full screen): the caller then swaps the frame whole, which shows it at any size.
+  virtual bool show(SDL_Renderer* renderer, const std::vector<SDL_Rect>& rects, int width, int height) = 0;
 };
 
 }  // namespace engine
