@@ -488,9 +488,7 @@ void BM_SceneStart(benchmark::State& state) {
     scene.reset();
     state.ResumeTiming();
   }
-  std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm", "-writes"})
-    std::filesystem::remove(store.string() + suffix, ec);
+  bench_support::remove_store(store);
 }
 BENCHMARK(BM_SceneStart)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 

@@ -388,10 +388,7 @@ void BM_WindowStart(benchmark::State& state) {
   const std::string kind = what == 0 ? "empty" : what == 1 ? "home" : "level" + std::to_string(what);
   // A second start finds the art cache and the store the first one left; a first start neither.
   const auto store = std::filesystem::temp_directory_path() / ("zb-bench-store-" + std::to_string(getpid()));
-  auto remove_store = [&] {
-    for (const char* suffix : {"", "-wal", "-shm", "-writes"})
-      std::filesystem::remove(store.string() + suffix);
-  };
+  auto remove_store = [&] { bench_support::remove_store(store); };
   remove_store();
   if (warm)
     setenv("ZB_BENCH_STORE", store.c_str(), 1);

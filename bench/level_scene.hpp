@@ -17,6 +17,12 @@
 
 namespace bench_support {
 
+// Removes a store and the files beside it.
+inline void remove_store(const std::filesystem::path& path) {
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm", "-writes"}) std::filesystem::remove(path.string() + suffix, ec);
+}
+
 inline std::filesystem::path fresh_store(const char* name) {
   auto p = std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name);
   std::filesystem::remove(p);
@@ -47,11 +53,7 @@ struct LevelScene {
   ~LevelScene() {
     if (engine::World::current() == &world) engine::World::set_current(nullptr);
     if (keep) return;
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    std::filesystem::remove(path.string() + "-wal", ec);
-    std::filesystem::remove(path.string() + "-shm", ec);
-    std::filesystem::remove(path.string() + "-writes", ec);
+    remove_store(path);
   }
   void start(const char* scene = "Game") { world.load_scene_now(scene); }
 };

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -115,6 +116,8 @@ bool rename_keeping_target(const fs::path& from, const fs::path& to, std::error_
 constexpr int kMaxBackups = 1000;
 // The write log beside the store (see WriteLog).
 constexpr const char* kLogSuffix = "-writes";
+// The store's own name, and the files beside it that belong to it.
+constexpr std::array<const char*, 4> kStoreFiles = {"", "-wal", "-shm", kLogSuffix};
 
 }  // namespace
 
@@ -124,14 +127,9 @@ PrefStore::PrefStore(fs::path path, std::function<void(const std::string&)> on_p
 }
 
 PrefStore::~PrefStore() {
-  commit();
-  if (syncer_) {
-    syncer_->flush();
-    report_sync_trouble();
-  }
-  // What the file refused stays in the log, for the next start to save.
-  const bool all_saved =
-      log_ && (log_->empty() || (syncer_ && syncer_->durable_through() == log_->last_seq()));
+  flush();
+  // A log emptied by the flush is spent; what the file refused stays in it, for the next start to save.
+  const bool all_saved = log_ && log_->empty();
   // Joins the thread after its last sync; the connection closes after it.
   syncer_.reset();
   if (all_saved) log_->remove();
@@ -237,7 +235,7 @@ const fs::path& PrefStore::path() const {
 
 std::string PrefStore::unusable_reason(const fs::path& path) {
   if (path.empty()) return "an empty name is no file";
-  for (const char* suffix : {"", "-wal", "-shm", kLogSuffix}) {
+  for (const char* suffix : kStoreFiles) {
     const fs::path file = path.string() + suffix;
     std::error_code ec;
     // Follows symlinks: a link to a regular file is the player's own choice of place.
@@ -489,14 +487,14 @@ std::string PrefStore::move_aside(std::string& moved_to) {
     to_base = from_base + ".corrupt";
     if (n > 0) to_base.append(".").append(std::to_string(n));
     bool free = true;
-    for (const char* suffix : {"", "-wal", "-shm", kLogSuffix}) {
+    for (const char* suffix : kStoreFiles) {
       std::error_code ec;
       if (fs::exists(fs::symlink_status(to_base + suffix, ec))) free = false;
     }
     if (free) break;
   }
   moved_to = to_base;
-  for (const char* suffix : {"", "-wal", "-shm", kLogSuffix}) {
+  for (const char* suffix : kStoreFiles) {
     const fs::path from = from_base + suffix;
     const fs::path to = to_base + suffix;
     std::error_code ec;

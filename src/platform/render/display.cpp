@@ -369,7 +369,6 @@ void Display::render(World& world) {
       // the way of any resize (see above).
       SDL_RenderPresent(r);
       parts_w_ = parts_h_ = -1;
-      back_valid_ = false;
     }
   } else {
     scene_->submit();
