@@ -311,20 +311,27 @@ int probe_game(ProbeClock::time_point t0, int level) {
   DisplaySettings settings;
   settings.vsync = false;
   settings.resizable = false;
-  auto display = Display::open(settings, why);
+  World& world = scene.world;
+  // As the game starts: the scene is built and its first frame played while the renderer starts.
+  auto display = Display::open(settings, why, [&](int w, int h) {
+    Viewport& view = Input::of(world).viewport();
+    view.width = w;
+    view.height = h;
+    scene.start(level ? "Game" : "Level");
+    world.run_frame(1.0 / 60);
+  });
   if (!display) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }
-  World& world = scene.world;
   display->sync_viewport(world);
-  scene.start(level ? "Game" : "Level");
   auto frame = [&] {
     display->poll_events(world);
     world.run_frame(1.0 / 60);
     display->render(world);
   };
-  frame();
+  display->poll_events(world);
+  display->render(world);
   double start = ms_since(t0);
   auto& input = Input::of(world);
   auto at = [&](float x, float y) { return input.viewport().world_to_screen({x, y}); };

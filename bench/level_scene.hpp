@@ -33,13 +33,20 @@ inline std::filesystem::path fresh_store(const char* name) {
 // which that level's tutorial was seen; or from the store at `kept`, which stays when it ends (a
 // player's second start finds the store the first left).
 struct LevelScene {
-  std::filesystem::path path;
-  bool keep = false;
+  // The store's files, removed (unless kept) once the store itself has closed: members go in the
+  // reverse of this order.
+  struct Files {
+    std::filesystem::path path;
+    bool keep = false;
+    ~Files() {
+      if (!keep) remove_store(path);
+    }
+  } files;
   engine::PrefStore prefs;
   engine::World world;
 
   LevelScene(int level, const char* store, const std::filesystem::path& kept = {})
-      : path(kept.empty() ? fresh_store(store) : kept), keep(!kept.empty()), prefs(path) {
+      : files{kept.empty() ? fresh_store(store) : kept, !kept.empty()}, prefs(files.path) {
     engine::Audio::set_enabled(false);
     prefs.set_int("tutorial" + std::to_string(level), 1);
     engine::World::set_current(&world);
@@ -52,8 +59,6 @@ struct LevelScene {
   }
   ~LevelScene() {
     if (engine::World::current() == &world) engine::World::set_current(nullptr);
-    if (keep) return;
-    remove_store(path);
   }
   void start(const char* scene = "Game") { world.load_scene_now(scene); }
 };

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
+#include <thread>
 
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
@@ -550,6 +554,43 @@ TEST(RenderDisplay, ResizedWindowShowsTheWholePlayfield) {
 }  // namespace
 
 namespace {
+
+// The game builds its scene while the renderer starts: the work runs beside open(), with the
+// window's size, and is over (its failure included) by the time open() returns.
+TEST(RenderDisplay, WorkGivenToOpenRunsBesideItAndIsOverWhenItReturns) {
+  [[maybe_unused]] render_test::DriverAllocations driver;
+  DisplaySettings settings;
+  settings.vsync = false;
+  settings.width = 900;
+  settings.height = 500;
+  std::string why;
+  std::atomic<bool> done{false};
+  std::thread::id ran_on;
+  int seen_w = 0, seen_h = 0;
+  auto display = Display::open(settings, why, [&](int w, int h) {
+    ran_on = std::this_thread::get_id();
+    seen_w = w;
+    seen_h = h;
+    // Long enough that a display which did not wait for it would return first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    done = true;
+  });
+  if (!display) GTEST_SKIP() << "no display: " << why;
+  EXPECT_TRUE(done) << "open() returned before the work given to it was over";
+  EXPECT_NE(ran_on, std::this_thread::get_id());
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(display->window(), &w, &h);
+  EXPECT_EQ(seen_w, w);
+  EXPECT_EQ(seen_h, h);
+  EXPECT_EQ(w, 900);
+  display.reset();
+
+  // What the work throws comes out of open(), and the window it opened closes with it.
+  EXPECT_THROW(Display::open(settings, why, [](int, int) { throw std::runtime_error("the scene broke"); }),
+               std::runtime_error);
+  auto after = Display::open(settings, why);
+  EXPECT_TRUE(after) << "a display opens again after one whose work failed: " << why;
+}
 
 TEST(RenderDisplay, WindowSizeIsRememberedAcrossRuns) {
   [[maybe_unused]] render_test::DriverAllocations driver;

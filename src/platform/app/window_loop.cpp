@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "platform/app/app.hpp"
 #include "platform/app/attempt_recorder.hpp"
@@ -23,16 +24,77 @@ constexpr double kTargetFrame = 1.0 / 60.0;
 
 int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, const GameHooks& hooks,
                  const std::string& scene) {
+  // A player in a window gets a real browser for the store link; headless runs keep recording it.
+  Services::install(nullptr, nullptr, nullptr, make_desktop_link());
+  // A screenshot runs on exact 1/60 s frames like a headless run, so the same scene gives the same
+  // picture; so does a recorded attempt, so that its replay headless plays the same frames.
+  const bool screenshot = !options.screenshot.empty();
+  const bool fixed_frames = screenshot || !options.record.empty();
+  const std::int64_t first_frame = world.clock().frame();
+  int status = 0;
+  std::unique_ptr<ScriptPlayer> player;
+  std::unique_ptr<AttemptRecorder> recorder;
+  bool shot_taken = false;
+  std::unique_ptr<Display> display;
+  const auto take_screenshot = [&] {
+    std::string error;
+    shot_taken = true;
+    if (display->save_png(options.screenshot, error)) return;
+    std::cerr << "zorbelin: cannot save the screenshot to \"" << options.screenshot << "\": " << error
+              << '\n';
+    status = 2;
+  };
+  // One frame of the game, `frames` frames into the run; false once the run is over.
+  const auto play = [&](double dt, long long frames) {
+    try {
+      // A script plays on the frame count, as headless, so that a scripted screenshot is repeatable.
+      if (player && !player->feed(world, static_cast<double>(frames) * kTargetFrame)) {
+        // A script's `end` before --seconds: the picture is the frame it ended on.
+        if (screenshot) take_screenshot();
+        return false;
+      }
+      if (recorder) recorder->capture(Input::of(world), static_cast<double>(frames) * kTargetFrame);
+      world.run_frame(dt);
+      if (recorder) WallClock::advance(kTargetFrame);
+    } catch (const ScriptError& e) {
+      std::cerr << "zorbelin: " << e.what() << '\n';
+      status = 2;
+      return false;
+    } catch (const DataError& e) {
+      // A level or scene that does not load sends the player back to the menu.
+      std::cerr << "zorbelin: " << e.what() << '\n';
+      world.log().write(e.what());
+      if (world.scene_name() == hooks.default_scene || !load_scene_reporting(world, hooks.default_scene)) {
+        status = 2;
+        return false;
+      }
+    }
+    prefs.commit();
+    return !world.quit_requested();
+  };
+  const auto load = [&] {
+    return load_scene_reporting(world, scene) ||
+           (scene != hooks.default_scene && load_scene_reporting(world, hooks.default_scene));
+  };
+  // A player's start: the scene is built and its first frame played while the renderer starts, on
+  // a thread of its own (the world is the main thread's again once the display is open). A script
+  // or a recording starts only once the window is up, so that its first frame sees the window's events.
+  const bool ahead = options.script.empty() && options.record.empty();
+  bool loaded = false, going = true;
+  const auto meanwhile = [&](int width, int height) {
+    Viewport& view = Input::of(world).viewport();
+    view.width = width;
+    view.height = height;
+    loaded = load();
+    if (loaded) going = play(kTargetFrame, 0);
+  };
   std::string error;
-  auto display = Display::open(options, error);
+  display = Display::open(options, error, ahead ? Display::Meanwhile(meanwhile) : nullptr);
   if (!display) {
     std::cerr << "zorbelin: " << error << '\n';
     return 2;
   }
-  // A player in a window gets a real browser for the store link; headless runs keep recording it.
-  Services::install(nullptr, nullptr, nullptr, make_desktop_link());
   display->sync_viewport(world);
-  std::unique_ptr<AttemptRecorder> recorder;
   if (!options.record.empty()) {
     AttemptRecorder::Start start;
     start.path = options.record;
@@ -52,63 +114,24 @@ int run_windowed(World& world, PrefStore& prefs, const AppOptions& options, cons
       return 2;
     }
   }
-  if (!load_scene_reporting(world, scene) &&
-      (scene == hooks.default_scene || !load_scene_reporting(world, hooks.default_scene)))
-    return 2;
-  // A screenshot runs on exact 1/60 s frames like a headless run, so the same scene gives the same
-  // picture; so does a recorded attempt, so that its replay headless plays the same frames.
-  const bool screenshot = !options.screenshot.empty();
-  const bool fixed_frames = screenshot || recorder;
-  std::unique_ptr<ScriptPlayer> player;
+  if (!ahead) loaded = load();
+  if (!loaded) return 2;
   try {
     if (!options.script.empty()) player = std::make_unique<ScriptPlayer>(Script::load(options.script));
   } catch (const ScriptError& e) {
     std::cerr << "zorbelin: " << e.what() << '\n';
     return 2;
   }
-  const std::int64_t first_frame = world.clock().frame();
   const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
   Uint64 last = SDL_GetPerformanceCounter();
   long long frames = 0;
-  int status = 0;
-  bool shot_taken = false;
-  const auto take_screenshot = [&] {
-    std::string error;
-    shot_taken = true;
-    if (display->save_png(options.screenshot, error)) return;
-    std::cerr << "zorbelin: cannot save the screenshot to \"" << options.screenshot << "\": " << error
-              << '\n';
-    status = 2;
-  };
-  while (display->poll_events(world)) {
+  // The frame played while the renderer started is shown first.
+  bool played = ahead;
+  while (going && display->poll_events(world)) {
     Uint64 now = SDL_GetPerformanceCounter();
     double dt = fixed_frames ? kTargetFrame : std::min(Clock::kMaxFrame, (now - last) / frequency);
     last = now;
-    try {
-      // A script plays on the frame count, as headless, so that a scripted screenshot is repeatable.
-      if (player && !player->feed(world, static_cast<double>(frames) * kTargetFrame)) {
-        // A script's `end` before --seconds: the picture is the frame it ended on.
-        if (screenshot) take_screenshot();
-        break;
-      }
-      if (recorder) recorder->capture(Input::of(world), static_cast<double>(frames) * kTargetFrame);
-      world.run_frame(dt);
-      if (recorder) WallClock::advance(kTargetFrame);
-    } catch (const ScriptError& e) {
-      std::cerr << "zorbelin: " << e.what() << '\n';
-      status = 2;
-      break;
-    } catch (const DataError& e) {
-      // A level or scene that does not load sends the player back to the menu.
-      std::cerr << "zorbelin: " << e.what() << '\n';
-      world.log().write(e.what());
-      if (world.scene_name() == hooks.default_scene || !load_scene_reporting(world, hooks.default_scene)) {
-        status = 2;
-        break;
-      }
-    }
-    prefs.commit();
-    if (world.quit_requested()) break;
+    if (!std::exchange(played, false) && !play(dt, frames)) break;
     display->render(world);
     ++frames;
     if (options.seconds && static_cast<double>(frames) * kTargetFrame + 1e-9 >= *options.seconds &&

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
+#include <thread>
+#include <utility>
 
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
@@ -70,9 +73,44 @@ const char* paging_key(SDL_Keycode k) {
       return nullptr;
   }
 }
+// Runs the caller's `meanwhile` on a thread of its own while the renderer starts, and waits for it
+// on every way out of open().
+class Alongside {
+ public:
+  Alongside(SDL_Window* window, const Display::Meanwhile& meanwhile) {
+    if (!meanwhile) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window, &w, &h);
+    thread_ = std::thread([this, &meanwhile, w, h] {
+      try {
+        meanwhile(w, h);
+      } catch (...) {
+        thrown_ = std::current_exception();
+      }
+      // SDL keeps each thread's error text in storage that a thread it did not start hands back itself.
+      SDL_TLSCleanup();
+    });
+  }
+  ~Alongside() {
+    if (thread_.joinable()) thread_.join();
+  }
+  Alongside(const Alongside&) = delete;
+  Alongside& operator=(const Alongside&) = delete;
+  // Waits for it, and throws what it threw.
+  void finish() {
+    if (thread_.joinable()) thread_.join();
+    if (thrown_) std::rethrow_exception(std::exchange(thrown_, nullptr));
+  }
+
+ private:
+  std::thread thread_;
+  std::exception_ptr thrown_;
+};
+
 }  // namespace
 
-std::unique_ptr<Display> Display::open(const AppOptions& options, std::string& error) {
+std::unique_ptr<Display> Display::open(const AppOptions& options, std::string& error,
+                                       const Meanwhile& meanwhile) {
   DisplaySettings s;
   if (!options.screenshot.empty()) {
     // A screenshot is the same picture on every machine: the reference size, nothing remembered.
@@ -87,10 +125,11 @@ std::unique_ptr<Display> Display::open(const AppOptions& options, std::string& e
     s.width = options.window->first;
     s.height = options.window->second;
   }
-  return open(s, error);
+  return open(s, error, meanwhile);
 }
 
-std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::string& error) {
+std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::string& error,
+                                       const Meanwhile& meanwhile) {
   std::unique_ptr<Display> d(new Display());
   d->settings_ = settings;
   // Touches arrive as touches (the primary one is the pointer); the mouse must not fake them.
@@ -161,11 +200,15 @@ std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::str
     return nullptr;
   }
   SDL_SetWindowMinimumSize(d->window_.get(), kMinWidth, kMinHeight);
+  // The video subsystem is up and the window made: what the caller has to do meanwhile starts now.
+  // (SDL's subsystems must not be started from two threads at once, hence not before this point.)
+  Alongside alongside(d->window_.get(), meanwhile);
   Uint32 rflags = SDL_RENDERER_ACCELERATED | (settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   d->renderer_.reset(SDL_CreateRenderer(d->window_.get(), -1, rflags));
   if (!d->renderer_) d->renderer_.reset(SDL_CreateRenderer(d->window_.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!d->renderer_) {
     error = "cannot draw into the window: " + one_line(SDL_GetError());
+    alongside.finish();
     return nullptr;
   }
   SDL_SetRenderDrawBlendMode(d->renderer_.get(), SDL_BLENDMODE_BLEND);
@@ -175,6 +218,7 @@ std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::str
   d->scene_ = std::make_unique<SceneRenderer>(
       d->renderer_.get(), settings.font.empty() ? TextCache::default_font() : settings.font);
   d->update_pixel_size();
+  alongside.finish();
   return d;
 }
 

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +34,17 @@ class Display {
   // The window for the application's options: the size asked for (--window), else the remembered
   // size, or a fixed 1280 x 720 for a screenshot. Without a display, null and one line for the
   // player in `error`.
-  static std::unique_ptr<Display> open(const AppOptions& options, std::string& error);
-  static std::unique_ptr<Display> open(const DisplaySettings& settings, std::string& error);
+  //
+  // Starting a renderer takes most of a window's start (the driver loads and sets itself up), and
+  // needs nothing of the game: `meanwhile`, when given, runs on a thread of its own from the moment
+  // the window exists, with the window's size in pixels, until the renderer is ready. It must not
+  // touch the window or the video subsystem; it has returned when open() does, whether or not the
+  // display opened, and what it throws is thrown again by open().
+  using Meanwhile = std::function<void(int pixel_width, int pixel_height)>;
+  static std::unique_ptr<Display> open(const AppOptions& options, std::string& error,
+                                       const Meanwhile& meanwhile = {});
+  static std::unique_ptr<Display> open(const DisplaySettings& settings, std::string& error,
+                                       const Meanwhile& meanwhile = {});
   ~Display();
   Display(const Display&) = delete;
   Display& operator=(const Display&) = delete;
