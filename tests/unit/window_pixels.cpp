@@ -48,8 +48,10 @@ PrivateXServer::PrivateXServer() {
   // Xvfb writes the number it took to this pipe once it accepts clients.
   std::string fd = std::to_string(fds[1]);
   // Larger than the windows the tests open, as a player's screen is: a window may grow.
-  const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                        "1920x1080x24", "-nolisten",  "tcp",      nullptr};
+  // -terminate: the server ends once it has no client left (see holder_), so that a test that dies
+  // leaves no server behind.
+  const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",    "0",
+                        "1920x1080x24", "-nolisten",  "tcp",      "-terminate", nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -74,6 +76,8 @@ PrivateXServer::PrivateXServer() {
     had_display_ = true;
     old_display_ = old;
   }
+  holder_ = XOpenDisplay((":" + number).c_str());
+  if (!holder_) return;
   display_ = ":" + number;
   setenv("DISPLAY", display_.c_str(), 1);
 }
@@ -83,6 +87,7 @@ PrivateXServer::~PrivateXServer() {
     setenv("DISPLAY", old_display_.c_str(), 1);
   else if (ok())
     unsetenv("DISPLAY");
+  if (holder_) XCloseDisplay(holder_);
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct _XDisplay;  // Xlib's Display
+
 namespace render_test {
 
 // The window's top-left `width` x `height` pixels as RGBA32 words (R in the low byte, alpha 255); empty
@@ -30,6 +32,9 @@ class PrivateXServer {
   pid_t pid_ = -1;
   std::string display_, old_display_;
   bool had_display_ = false;
+  // A connection of the test's own, held while it runs: the server ends when its last client goes,
+  // which is this one, at the latest when the test's process ends, however it ends.
+  ::_XDisplay* holder_ = nullptr;
 };
 
 }  // namespace render_test
