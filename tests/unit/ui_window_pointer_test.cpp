@@ -216,6 +216,13 @@ TEST(UiWindowPointer, KeysAndClosing) {
   push_key(SDLK_F11);
   frame(*display, world);
   EXPECT_EQ(display->fullscreen(), was);
+  // Back at the size it had, in points and in pixels, with a window manager or (as here) without one.
+  int w = 0, h = 0;
+  SDL_GetWindowSize(display->window(), &w, &h);
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  EXPECT_EQ(display->pixel_width(), 1280);
+  EXPECT_EQ(display->pixel_height(), 720);
 
   SDL_Event quit{};
   quit.type = SDL_QUIT;
