@@ -419,9 +419,9 @@ TEST(RenderDisplay, AFramePaintedInPartsIsTheFramePaintedWhole) {
     green.set_enabled(i % 20 < 15);
     if (i == 60) SDL_SetWindowSize(display->window(), 1000, 700);
     // Larger than the window was at first (the driver's back buffer grows only at a swap), then the
-    // whole screen (F11) and back. Without a window manager the server keeps the window's size while
-    // SDL takes the screen's (and keeps it after): those frames are swapped whole, and showing parts of
-    // them would end the program with an X error. A size set again makes the two agree.
+    // whole screen (F11) and back, then smaller again. Without a window manager the server keeps the
+    // window's size while SDL takes the screen's, until it leaves the full screen: those frames are
+    // swapped whole, and showing parts of them would end the program with an X error.
     if (i == 70) SDL_SetWindowSize(display->window(), 1600, 900);
     if (i == 78 || i == 84) display->toggle_fullscreen();
     if (i == 86) SDL_SetWindowSize(display->window(), 1280, 720);
