@@ -25,6 +25,7 @@
 #include "platform/ui/label.hpp"
 #include "platform/ui/ui_rect.hpp"
 #include "render_test_support.hpp"
+#include "support/run_binary.hpp"
 #include "window_pixels.hpp"
 
 using namespace engine;
@@ -622,22 +623,37 @@ TEST(RenderDisplay, WindowSizeIsRememberedAcrossRuns) {
   EXPECT_EQ(h, 720);
 }
 
+// A player's start in a window: the scene is built and its first frame played while the renderer
+// starts. The picture is the scene's; a scene that does not load falls back to the menu there too.
 TEST(RenderDisplay, ScreenshotOptionSavesAFrameAndQuits) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no display";
-  render_test::Scratch scratch;
-  auto shot = scratch.file("menu.png");
-  // The display's system libraries (D-Bus, Mesa) keep a few allocations until the process ends; a
-  // sanitizer build must not count those as the game's.
-  std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 ") + ZORBELIN_BIN + " --screenshot " +
-                    shot.string() + " --seconds 0.5 --prefs " + scratch.file("prefs.db").string() + " 2>&1";
-  int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  Picture pic(shot);
-  ASSERT_TRUE(pic.ok());
-  EXPECT_EQ(pic.width(), 1280);
-  EXPECT_EQ(pic.height(), 720);
+  struct Case {
+    const char* what;
+    std::string args;
+    const char* message;  // on standard error; empty: nothing
+  };
+  const Case cases[] = {
+      {"the menu", "", ""},
+      {"a scene that does not load", "--scene Nowhere", "data/scenes/Nowhere.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    render_test::Scratch scratch;
+    auto shot = scratch.file("menu.png");
+    auto r = testing_support::run_zorbelin(c.args + " --screenshot " + testing_support::quote(shot.string()) +
+                                               " --seconds 0.5 --prefs " +
+                                               testing_support::quote(scratch.file("prefs.db").string()),
+                                           scratch.file(""), true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (*c.message) {
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    Picture pic(shot);
+    ASSERT_TRUE(pic.ok());
+    EXPECT_EQ(pic.width(), 1280);
+    EXPECT_EQ(pic.height(), 720);
+  }
 }
 
 }  // namespace
