@@ -20,7 +20,8 @@ namespace bench_support {
 // Removes a store and the files beside it.
 inline void remove_store(const std::filesystem::path& path) {
   std::error_code ec;
-  for (const char* suffix : {"", "-wal", "-shm", "-writes"}) std::filesystem::remove(path.string() + suffix, ec);
+  for (const char* suffix : engine::PrefStore::kFileSuffixes)
+    std::filesystem::remove(path.string() + suffix, ec);
 }
 
 inline std::filesystem::path fresh_store(const char* name) {

@@ -2,11 +2,9 @@
 // looks like in the saved PNG, draw order, fills, missing art, resizing.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <atomic>
 #include <chrono>
 #include <cmath>
-
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -360,9 +358,9 @@ TEST(RenderDisplay, APictureAlreadyShownIsNotPaintedAgainAndEveryChangeIsShown) 
 
 // Where a frame paints only what changed into the picture the window keeps, that picture, and what the
 // window shows, is the frame painted whole: through moves, tints, texts, a line swinging across
-// everything, a piece going and coming back, and a window made smaller and then larger. A triangle cut at a rectangle's edge can flip a
-// pixel whose centre lies on one of its own edges (the cut corner is rounded): a handful a frame at most,
-// where a part left unpainted would be hundreds.
+// everything, a piece going and coming back, and a window made smaller and then larger. A triangle cut
+// at a rectangle's edge can flip a pixel whose centre lies on one of its own edges (the cut corner is
+// rounded): a handful a frame at most, where a part left unpainted would be hundreds.
 TEST(RenderDisplay, AFramePaintedInPartsIsTheFramePaintedWhole) {
   // The window is read back: no other test's window may lie over it.
   render_test::PrivateXServer server;

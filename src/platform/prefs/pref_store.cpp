@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -114,10 +113,6 @@ bool rename_keeping_target(const fs::path& from, const fs::path& to, std::error_
 }
 
 constexpr int kMaxBackups = 1000;
-// The write log beside the store (see WriteLog).
-constexpr const char* kLogSuffix = "-writes";
-// The store's own name, and the files beside it that belong to it.
-constexpr std::array<const char*, 4> kStoreFiles = {"", "-wal", "-shm", kLogSuffix};
 
 }  // namespace
 
@@ -235,7 +230,7 @@ const fs::path& PrefStore::path() const {
 
 std::string PrefStore::unusable_reason(const fs::path& path) {
   if (path.empty()) return "an empty name is no file";
-  for (const char* suffix : kStoreFiles) {
+  for (const char* suffix : kFileSuffixes) {
     const fs::path file = path.string() + suffix;
     std::error_code ec;
     // Follows symlinks: a link to a regular file is the player's own choice of place.
@@ -487,14 +482,14 @@ std::string PrefStore::move_aside(std::string& moved_to) {
     to_base = from_base + ".corrupt";
     if (n > 0) to_base.append(".").append(std::to_string(n));
     bool free = true;
-    for (const char* suffix : kStoreFiles) {
+    for (const char* suffix : kFileSuffixes) {
       std::error_code ec;
       if (fs::exists(fs::symlink_status(to_base + suffix, ec))) free = false;
     }
     if (free) break;
   }
   moved_to = to_base;
-  for (const char* suffix : kStoreFiles) {
+  for (const char* suffix : kFileSuffixes) {
     const fs::path from = from_base + suffix;
     const fs::path to = to_base + suffix;
     std::error_code ec;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -55,9 +56,14 @@ class PrefStore {
   bool sandboxed() const { return sandboxed_; }
   const std::filesystem::path& path() const;
 
+  // The write log beside the store (see WriteLog).
+  static constexpr const char* kLogSuffix = "-writes";
+  // The store's own name, and the files beside it that belong to it: each `path` + suffix.
+  static constexpr std::array<const char*, 4> kFileSuffixes = {"", "-wal", "-shm", kLogSuffix};
+
   // Why `path` can never hold a store, or an empty string. Something other than a regular file at
-  // the path or at its -wal or -shm (a folder, a device, a FIFO, a socket, or a symlink to one) is
-  // not the game's to move aside or write over, and an empty name names nothing.
+  // the path or at one of the files beside it (a folder, a device, a FIFO, a socket, or a symlink to
+  // one) is not the game's to move aside or write over, and an empty name names nothing.
   static std::string unusable_reason(const std::filesystem::path& path);
 
  private:

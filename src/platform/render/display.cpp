@@ -256,8 +256,7 @@ void Display::toggle_fullscreen() {
   // A window manager gives a window leaving the full screen its size back; without one SDL keeps the
   // screen's, and the picture is drawn for a window larger than the one shown. The size it had is
   // asked for again (the one a window manager restores anyway), unless the window is maximised.
-  if (leaving && remembered_w_ >= kMinWidth && remembered_h_ >= kMinHeight &&
-      !(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MAXIMIZED))
+  if (leaving && !(SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_MAXIMIZED))
     SDL_SetWindowSize(window_.get(), remembered_w_, remembered_h_);
   update_pixel_size();
 }
