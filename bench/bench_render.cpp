@@ -304,6 +304,8 @@ int probe_empty(ProbeClock::time_point t0) {
 
 // The game as the player starts it: the home screen, or level 8 (`level`) with the player aiming.
 int probe_game(ProbeClock::time_point t0, int level) {
+  // As the game's own start does, before its store starts a thread.
+  Display::prepare_process();
   const char* kept = std::getenv("ZB_BENCH_STORE");
   bench_support::LevelScene scene(level ? level : 1, "zorbelin-bench-start.db", kept ? kept : "");
   scene.prefs.set_int("Tracer", 5);

@@ -591,6 +591,41 @@ TEST(RenderDisplay, WorkGivenToOpenRunsBesideItAndIsOverWhenItReturns) {
   EXPECT_TRUE(after) << "a display opens again after one whose work failed: " << why;
 }
 
+// The game reads no text: the window's input method gets an empty compose table while the video
+// subsystem starts (parsing the locale's own is 10-20 ms of every start), and once the window is
+// open the process has the player's setting again, or none, for a browser it starts.
+TEST(RenderDisplay, TheComposeTableIsThePlayersAgainOnceTheWindowIsOpen) {
+  [[maybe_unused]] render_test::DriverAllocations driver;
+  struct Case {
+    const char* players;  // null: none set
+    const char* while_starting;
+  };
+  const Case cases[] = {{nullptr, "/dev/null"}, {"/home/player/.XCompose", "/home/player/.XCompose"}};
+  const char* kept = std::getenv("XCOMPOSEFILE");
+  const std::string before = kept ? kept : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.players ? c.players : "none set");
+    if (c.players)
+      setenv("XCOMPOSEFILE", c.players, 1);
+    else
+      unsetenv("XCOMPOSEFILE");
+    Display::prepare_process();
+    const char* starting = std::getenv("XCOMPOSEFILE");
+    EXPECT_STREQ(starting, c.while_starting);
+    DisplaySettings settings;
+    settings.vsync = false;
+    std::string why;
+    auto display = Display::open(settings, why);
+    if (!display) GTEST_SKIP() << "no display: " << why;
+    const char* after = std::getenv("XCOMPOSEFILE");
+    EXPECT_STREQ(after, c.players);
+  }
+  if (kept)
+    setenv("XCOMPOSEFILE", before.c_str(), 1);
+  else
+    unsetenv("XCOMPOSEFILE");
+}
+
 TEST(RenderDisplay, WindowSizeIsRememberedAcrossRuns) {
   [[maybe_unused]] render_test::DriverAllocations driver;
   render_test::Scratch scratch;

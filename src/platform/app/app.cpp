@@ -20,6 +20,7 @@
 #include "platform/input/input.hpp"
 #include "platform/object/world.hpp"
 #include "platform/prefs/pref_store.hpp"
+#include "platform/render/display.hpp"
 #include "platform/services/desktop_notifications.hpp"
 #include "platform/services/desktop_services.hpp"
 #include "platform/time/wall_clock.hpp"
@@ -345,6 +346,8 @@ int run_app(int argc, char** argv, const GameHooks& hooks) {
   }
   // A screenshot is a picture: nothing to hear.
   if (!options.screenshot.empty()) Audio::set_enabled(false);
+  // Still one thread: the store starts its own below.
+  if (!options.headless) Display::prepare_process();
 
   World world;
   World::set_current(&world);

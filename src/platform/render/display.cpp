@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -73,6 +74,13 @@ const char* paging_key(SDL_Keycode k) {
       return nullptr;
   }
 }
+constexpr const char* kComposeFile = "XCOMPOSEFILE";
+// Set by prepare_process(): open() takes it back once the video subsystem has started (or cannot).
+bool g_compose_file_set = false;
+void compose_file_back() {
+  if (std::exchange(g_compose_file_set, false)) unsetenv(kComposeFile);
+}
+
 // Runs the caller's `meanwhile` on a thread of its own while the renderer starts, and waits for it
 // on every way out of open().
 class Alongside {
@@ -108,6 +116,14 @@ class Alongside {
 };
 
 }  // namespace
+
+void Display::prepare_process() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  const char* named = std::getenv(kComposeFile);
+  if (named && *named) return;
+  g_compose_file_set = setenv(kComposeFile, "/dev/null", 1) == 0;
+#endif
+}
 
 std::unique_ptr<Display> Display::open(const AppOptions& options, std::string& error,
                                        const Meanwhile& meanwhile) {
@@ -145,6 +161,7 @@ std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::str
   };
   if (!set("SDL_VIDEODRIVER")) {
     if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+      compose_file_back();
       error = no_display("DISPLAY is not set");
       return nullptr;
     }
@@ -152,7 +169,10 @@ std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::str
     if (!set("WAYLAND_DISPLAY")) reason = std::string("cannot connect to DISPLAY ") + SDL_getenv("DISPLAY");
   }
 #endif
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  const int video = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  // The input method is made (or not): what the game starts has the player's compose table again.
+  compose_file_back();
+  if (video != 0) {
     error = no_display(reason.empty() ? SDL_GetError() : reason + ": " + SDL_GetError());
     return nullptr;
   }
