@@ -177,11 +177,6 @@ std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::str
     return nullptr;
   }
   d->video_ = true;
-#if defined(__GLIBC__)
-  // Images are decoded, uploaded and freed in bursts at a scene's start: large blocks are mapped on
-  // their own and go straight back to the system when freed, rather than staying in the heap.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
   // SDL falls back to a window-less driver when there is no display; only take it when asked for.
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -239,6 +234,14 @@ std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::str
       d->renderer_.get(), settings.font.empty() ? TextCache::default_font() : settings.font);
   d->update_pixel_size();
   alongside.finish();
+#if defined(__GLIBC__)
+  // Images are decoded, uploaded and freed in bursts at a scene's start: large blocks are mapped on
+  // their own and go straight back to the system when freed, rather than staying in the heap. Only
+  // once the renderer has started and the work beside it is over: a fixed threshold fixes the heap's
+  // trim threshold too, and the driver's start, which allocates and frees a great deal, then shrank
+  // and regrew the heap over and over (a few milliseconds of page faults).
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   return d;
 }
 
