@@ -69,7 +69,8 @@ class SoftwareFrame {
         renderer_(surface_ ? SDL_CreateSoftwareRenderer(surface_.get()) : nullptr) {
     if (renderer_) {
       SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
-      scene_ = std::make_unique<SceneRenderer>(renderer_.get(), TextCache::default_font());
+      scene_ =
+          std::make_unique<SceneRenderer>(renderer_.get(), TextCache::open_font(TextCache::default_font()));
     }
   }
   ~SoftwareFrame() {

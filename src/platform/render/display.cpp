@@ -81,17 +81,16 @@ void compose_file_back() {
   if (std::exchange(g_compose_file_set, false)) unsetenv(kComposeFile);
 }
 
-// Runs the caller's `meanwhile` on a thread of its own while the renderer starts, and waits for it
-// on every way out of open().
+// Runs `work` on a thread of its own while the renderer starts, and waits for it on every way out of
+// open().
 class Alongside {
  public:
-  Alongside(SDL_Window* window, const Display::Meanwhile& meanwhile) {
-    if (!meanwhile) return;
+  Alongside(SDL_Window* window, const Display::Meanwhile& work) {
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window, &w, &h);
-    thread_ = std::thread([this, &meanwhile, w, h] {
+    thread_ = std::thread([this, &work, w, h] {
       try {
-        meanwhile(w, h);
+        work(w, h);
       } catch (...) {
         thrown_ = std::current_exception();
       }
@@ -215,9 +214,16 @@ std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::str
     return nullptr;
   }
   SDL_SetWindowMinimumSize(d->window_.get(), kMinWidth, kMinHeight);
-  // The video subsystem is up and the window made: what the caller has to do meanwhile starts now.
-  // (SDL's subsystems must not be started from two threads at once, hence not before this point.)
-  Alongside alongside(d->window_.get(), meanwhile);
+  // The video subsystem is up and the window made: the font, and what the caller has to do meanwhile,
+  // are made ready now. (SDL's subsystems must not be started from two threads at once, hence not
+  // before this point; SDL_ttf is the other thread's until it is over.)
+  const std::filesystem::path font_file = settings.font.empty() ? TextCache::default_font() : settings.font;
+  TextCache::Font font;
+  const Meanwhile beside = [&](int pixel_w, int pixel_h) {
+    font = TextCache::open_font(font_file);
+    if (meanwhile) meanwhile(pixel_w, pixel_h);
+  };
+  Alongside alongside(d->window_.get(), beside);
   Uint32 rflags = SDL_RENDERER_ACCELERATED | (settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
   d->renderer_.reset(SDL_CreateRenderer(d->window_.get(), -1, rflags));
   if (!d->renderer_) d->renderer_.reset(SDL_CreateRenderer(d->window_.get(), -1, SDL_RENDERER_SOFTWARE));
@@ -230,10 +236,9 @@ std::unique_ptr<Display> Display::open(const DisplaySettings& settings, std::str
   if (settings.partial_present) d->partial_ = PartialPresent::open(d->window_.get(), d->renderer_.get());
   d->remembered_w_ = w;
   d->remembered_h_ = h;
-  d->scene_ = std::make_unique<SceneRenderer>(
-      d->renderer_.get(), settings.font.empty() ? TextCache::default_font() : settings.font);
-  d->update_pixel_size();
   alongside.finish();
+  d->scene_ = std::make_unique<SceneRenderer>(d->renderer_.get(), std::move(font));
+  d->update_pixel_size();
 #if defined(__GLIBC__)
   // Images are decoded, uploaded and freed in bursts at a scene's start: large blocks are mapped on
   // their own and go straight back to the system when freed, rather than staying in the heap. Only

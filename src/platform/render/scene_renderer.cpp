@@ -6,10 +6,10 @@
 
 namespace engine {
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& font)
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, TextCache::Font font)
     : renderer_(renderer),
       textures_(renderer),
-      text_(renderer, textures_.atlas(), textures_.raster_cache(), font) {}
+      text_(renderer, textures_.atlas(), textures_.raster_cache(), std::move(font)) {}
 
 void SceneRenderer::build(World& world, const Viewport& view) {
   batch_.clear();

@@ -16,7 +16,8 @@ class World;
 
 class SceneRenderer {
  public:
-  SceneRenderer(SDL_Renderer* renderer, const std::filesystem::path& font);
+  // `font`: see TextCache::open_font.
+  SceneRenderer(SDL_Renderer* renderer, TextCache::Font font);
 
   // Records the frame for `world` as seen through `view`.
   void build(World& world, const Viewport& view);

@@ -57,18 +57,29 @@ std::filesystem::path TextCache::default_font() {
   return std::filesystem::path("/usr/share/fonts/truetype/dejavu") / kFontName;
 }
 
-TextCache::TextCache(SDL_Renderer* renderer, TextureAtlas& atlas, RasterCache& raster_cache,
-                     std::filesystem::path font_file)
-    : renderer_(renderer), atlas_(atlas), font_file_(std::move(font_file)), raster_cache_(raster_cache) {
-  FontPtr probe(TTF_OpenFont(font_file_.string().c_str(), 16));
-  font_ok_ = probe != nullptr;
-  if (font_ok_) {
-    fonts_[{16, 0}] = std::move(probe);
-    std::ifstream in(font_file_, std::ios::binary | std::ios::ate);
+TextCache::Font TextCache::open_font(std::filesystem::path file) {
+  Font font;
+  font.file = std::move(file);
+  font.probe.reset(TTF_OpenFont(font.file.string().c_str(), 16));
+  if (font.probe) {
+    std::ifstream in(font.file, std::ios::binary | std::ios::ate);
     std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
     in.seekg(0);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    font_hash_ = RasterCache::hash_bytes(bytes.data(), static_cast<std::size_t>(in.gcount()));
+    font.hash = RasterCache::hash_bytes(bytes.data(), static_cast<std::size_t>(in.gcount()));
+  }
+  return font;
+}
+
+TextCache::TextCache(SDL_Renderer* renderer, TextureAtlas& atlas, RasterCache& raster_cache, Font font)
+    : renderer_(renderer),
+      atlas_(atlas),
+      font_file_(std::move(font.file)),
+      font_ok_(font.probe != nullptr),
+      raster_cache_(raster_cache),
+      font_hash_(font.hash) {
+  if (font_ok_) {
+    fonts_[{16, 0}] = std::move(font.probe);
   } else if (World* w = World::current()) {
     w->log().write("No font at " + font_file_.string() + " (install fonts-dejavu-core); labels draw nothing");
   }

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -31,10 +32,19 @@ class TextCache {
   // The game's font: data/fonts/ first, then the system's copy of the same file.
   static std::filesystem::path default_font();
 
+  // A font file opened, and its bytes hashed for the keys of the texts kept on disk: the part of a
+  // start that needs no renderer, so it can run while one starts (SDL_ttf initialised, and no other
+  // thread using it meanwhile).
+  struct Font {
+    std::filesystem::path file;
+    FontPtr probe;  // at 16 pixels; null when the file does not open
+    std::uint64_t hash = 0;
+  };
+  static Font open_font(std::filesystem::path file);
+
   // A font that cannot be opened is logged once; every label then draws nothing. Texts go into
   // `atlas` when they fit.
-  TextCache(SDL_Renderer* renderer, TextureAtlas& atlas, RasterCache& raster_cache,
-            std::filesystem::path font_file);
+  TextCache(SDL_Renderer* renderer, TextureAtlas& atlas, RasterCache& raster_cache, Font font);
 
   bool has_font() const { return font_ok_; }
   // An empty view for empty text or without a font.
