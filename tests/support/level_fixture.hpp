@@ -10,6 +10,7 @@
 #include "core/game_static.hpp"
 #include "level/game_controller.hpp"
 #include "level/game_hooks.hpp"
+#include "menus/home_controller.hpp"
 #include "menus/level_controller.hpp"
 #include "platform/audio/audio.hpp"
 #include "platform/data/resources.hpp"
@@ -45,6 +46,10 @@ class LevelFixture : public ::testing::Test {
   void SetUp() override {
     engine::Audio::set_enabled(false);
     engine::Resources::get().set_root(ZB_DATA_DIR);
+    // The menu's state that outlives a scene, as a new process starts it: a run of the whole test
+    // binary otherwise hands on what the test before left (a level select to open on, a level).
+    zorbelin::HomeController::hidePnLevel = false;
+    zorbelin::LevelController::levelCurrent = 1;
     // A fresh store each time, also when a test restarts the fixture between cases.
     prefs = std::make_unique<engine::PrefStore>(dir.path() / ("prefs" + std::to_string(++stores_) + ".db"));
   }
