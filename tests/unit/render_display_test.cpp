@@ -600,11 +600,12 @@ TEST(RenderDisplay, TheComposeTableIsThePlayersAgainOnceTheWindowIsOpen) {
     const char* players;  // null: none set
     const char* while_starting;
   };
-  const Case cases[] = {{nullptr, "/dev/null"}, {"/home/player/.XCompose", "/home/player/.XCompose"}};
+  const Case cases[] = {
+      {nullptr, "/dev/null"}, {"/home/player/.XCompose", "/home/player/.XCompose"}, {"", ""}};
   const char* kept = std::getenv("XCOMPOSEFILE");
   const std::string before = kept ? kept : "";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.players ? c.players : "none set");
+    SCOPED_TRACE(!c.players ? "none set" : *c.players ? c.players : "set, empty");
     if (c.players)
       setenv("XCOMPOSEFILE", c.players, 1);
     else

@@ -119,7 +119,7 @@ class Alongside {
 void Display::prepare_process() {
 #if defined(__linux__) && !defined(__ANDROID__)
   const char* named = std::getenv(kComposeFile);
-  if (named && *named) return;
+  if (named) return;  // the player's, even an empty one
   g_compose_file_set = setenv(kComposeFile, "/dev/null", 1) == 0;
 #endif
 }
