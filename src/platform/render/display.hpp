@@ -45,7 +45,8 @@ class Display {
                                        const Meanwhile& meanwhile = {});
   static std::unique_ptr<Display> open(const DisplaySettings& settings, std::string& error,
                                        const Meanwhile& meanwhile = {});
-  // Once, first thing in main(), while the process has one thread (it sets an environment variable).
+  // Once, before a window run starts its first thread (it sets an environment variable): run_app
+  // calls it before the store opens.
   // On X11, a window's input method parses the locale's whole compose table when the video subsystem
   // starts: half a megabyte of text, 10-20 ms of every start. The game reads no text, so the input
   // method gets an empty table, unless the player named one (XCOMPOSEFILE). open() takes the setting
