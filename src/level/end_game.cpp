@@ -4,6 +4,8 @@
 #include "core/saved_keys.hpp"
 #include "level/game_controller.hpp"
 #include "platform/data/type_registry.hpp"
+#include "platform/object/world.hpp"
+#include "platform/prefs/pref_store.hpp"
 #include "platform/time/tween.hpp"
 #include "platform/ui/label.hpp"
 
@@ -23,6 +25,20 @@ void EndGame::on_created() {
   instance = engine::Ref<EndGame>(*this);
 }
 
+void EndGame::on_destroyed() {
+  // Left through a win panel's button (or the scene's end) while the animation ran: the coins the
+  // panel showed are the player's all the same. Not once the store is gone (the game is closing).
+  while (unpaid_wins_ > 0 && world().has_prefs()) PayWinReward();
+}
+
+void EndGame::PayWinReward() {
+  --unpaid_wins_;
+  engine::PrefStore& prefs = world().prefs();
+  prefs.set_int(GameStatic::str_coin, prefs.get_int(GameStatic::str_coin, 0) + GameStatic::reward_win);
+  world().emit("coin", engine::Json{{"amount", GameStatic::reward_win}});
+  world().log().write("adfd win");
+}
+
 void EndGame::LevelComplete() {
   start_routine(LoadLevelComplete());
 }
@@ -38,6 +54,7 @@ int EndGame::StarCount() {
 
 engine::Routine EndGame::LoadLevelComplete() {
   if (txt_reward_win) txt_reward_win->text = "Spoil: " + std::to_string(GameStatic::reward_win);
+  ++unpaid_wins_;
   const int s = StarCount();
   Prefs::set(keys::star(GameController::level_current), s);
   auto& tweens = world().tweens();
@@ -57,9 +74,7 @@ engine::Routine EndGame::LoadLevelComplete() {
     co_await engine::wait(0.1);
     if (o) tweens.scale_to(*o, {1, 1, 0}, 0.3f);
   }
-  Prefs::set(GameStatic::str_coin, Prefs::get(GameStatic::str_coin, 0) + GameStatic::reward_win);
-  world().emit("coin", engine::Json{{"amount", GameStatic::reward_win}});
-  world().log().write("adfd win");
+  if (unpaid_wins_ > 0) PayWinReward();
 }
 
 engine::Routine EndGame::LoadLevelFailed() {

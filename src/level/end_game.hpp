@@ -23,6 +23,8 @@ class EndGame : public engine::Behaviour {
   engine::Ref<engine::Label> txt_reward_win;
 
   void on_created() override;
+  // A win panel's button can leave the scene before the win's coins are paid: they are paid then.
+  void on_destroyed() override;
   void LevelComplete();
   void LevelFailed();
   engine::Routine LoadLevelComplete();
@@ -30,6 +32,10 @@ class EndGame : public engine::Behaviour {
 
   // 1 + the missions of the level being played that are done.
   static int StarCount();
+
+ private:
+  void PayWinReward();
+  int unpaid_wins_ = 0;  // wins whose animation has not yet paid their coins
 };
 
 // Calls through the scene's EndGame, if it has one.

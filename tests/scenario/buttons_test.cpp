@@ -2,6 +2,9 @@
 // button's place on screen), and the back key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/game_static.hpp"
 #include "level/button_game.hpp"
 #include "level/game_controller.hpp"
 #include "menus/home_controller.hpp"
@@ -238,6 +241,39 @@ TEST_F(Buttons, WinPanelButtonsLeaveThroughTheGate) {
       EXPECT_EQ(GameController::level_current, c.level_after);
       EXPECT_FALSE(shown("/Canvas/pn_win"));
     }
+  }
+}
+
+// The win panel's buttons grow in before the win's coins are paid: a player quick to tap one still
+// gets the coins the panel showed, once.
+TEST_F(Buttons, AWinPanelButtonTappedBeforeTheCoinsArePaidStillPaysThem) {
+  const char* const buttons[] = {"btn_home", "btn_replay", "btn_next"};
+  for (const char* button : buttons) {
+    SCOPED_TRACE(button);
+    TearDown();
+    SetUp();
+    use_rooms({2, 3});
+    prefs->set_int("level_unlock", 10);
+    prefs->set_int("tutorial2", 1);
+    prefs->set_int("tutorial3", 1);
+    start_level(2);
+    const int coins = prefs->get_int("coin", 0);
+    auto paid = [&] {
+      const auto& lines = world->log().lines();
+      return static_cast<int>(std::count(lines.begin(), lines.end(), "adfd win"));
+    };
+    GameController::numberZombieCurrent = 0;
+    const std::string path = std::string("/Canvas/pn_win/") + button;
+    // Until the button has grown enough to be tapped.
+    for (int i = 0; i < 600 && !(find(path) && find(path)->transform().local_scale().x > 0.1f); ++i)
+      frames(1);
+    ASSERT_EQ(paid(), 0) << "the button could be tapped before the payment";
+    click(path);
+    frames(2);
+    EXPECT_EQ(paid(), 1);
+    EXPECT_EQ(prefs->get_int("coin", 0) - coins, GameStatic::reward_win);
+    seconds(3);
+    EXPECT_EQ(prefs->get_int("coin", 0) - coins, GameStatic::reward_win) << "and only once";
   }
 }
 
